@@ -1,0 +1,90 @@
+// Library-wide state, the global lock and the helpers every export shares.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "lv.h"
+
+namespace lv {
+
+class CLVSDK;
+
+inline constexpr int kEventCount = LV_EVENT_COUNT;
+inline constexpr int kCallbackCount = LV_CALLBACK_COUNT;
+
+struct LibraryState {
+  bool initialised = false;
+  int callerBuild = 0;
+  std::vector<CLVSDK *> instances;  // creation order; destroyed ones stay until released
+  CLVSDK *current = nullptr;
+  bool inWait = false;
+  bool createdDuringWait = false;
+  bool terminatedDuringPass = false;
+  std::array<lv_event_fn, kEventCount> events{};
+  std::array<lv_callback_fn, kCallbackCount> callbacks{};
+
+  // Instances released while a dispatch of theirs may still be on the call
+  // stack; freed once the outermost dispatch has unwound.
+  int dispatchDepth = 0;
+  std::vector<CLVSDK *> releasedLater;
+};
+
+// Only touched with the global lock held.
+LibraryState &State();
+
+// Set without the lock by design (lock-free exports); read under it.
+extern std::atomic<lv_debug_fn> g_debugHook;
+extern std::atomic<uint32_t> g_bindAddress;
+extern std::atomic<int> g_codePage;
+extern std::atomic<int> g_connectionValue;
+
+std::recursive_mutex &GlobalLock();
+
+// Holds the global lock for the scope of an export.
+class ApiLock {
+ public:
+  ApiLock() : guard_(GlobalLock()) {}
+
+ private:
+  std::lock_guard<std::recursive_mutex> guard_;
+};
+
+// Milliseconds of the wall clock since the Unix epoch.
+uint64_t WallClockMs();
+uint64_t TickMs();  // lv_tick
+void ResetTimeBase();
+
+bool IsListed(const CLVSDK *instance);
+
+// Takes `instance` out of the list (clearing current if it was) and frees it,
+// or parks it until the running dispatch has unwound.
+void ReleaseInstance(CLVSDK *instance);
+void ReleaseDestroyedInstances();
+void ReleaseAllInstances();
+
+// Marks a dispatch of instance handlers; releases park while any is open.
+class DispatchScope {
+ public:
+  DispatchScope();
+  ~DispatchScope();
+  DispatchScope(const DispatchScope &) = delete;
+  DispatchScope &operator=(const DispatchScope &) = delete;
+};
+
+// Runs `body` and turns any escaping exception into `fallback`: no
+// exception crosses the library's boundary.
+template <typename T, typename F>
+auto Guarded(T fallback, F &&body) noexcept -> decltype(body()) {
+  using R = decltype(body());
+  try {
+    return body();
+  } catch (...) {
+    return static_cast<R>(fallback);
+  }
+}
+
+}  // namespace lv
