@@ -13,9 +13,12 @@ bool ProcessInstance(CLVSDK *instance, CLVSDK *&resume) {
   LibraryState &s = State();
   s.current = instance;
   if (instance->destroyed) return true;
-  {
+  try {
     DispatchScope scope;
     if (ISession *session = instance->Session()) session->Process();
+  } catch (...) {
+    // A failure inside one instance's dispatch must not leave the pass
+    // half-finished (the in-wait flag set for ever) or starve the others.
   }
   if (s.terminatedDuringPass) {
     resume = nullptr;
