@@ -1,7 +1,4 @@
 // Initialisation, instances and the small utilities of the frame.
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -11,6 +8,7 @@
 #include "api/random.h"
 #include "api/string_rings.h"
 #include "lv.h"
+#include "net/tcp.h"
 
 namespace lv {
 namespace {
@@ -111,14 +109,8 @@ static int CreateByUtf8Host(const char *name, int port, lv_handle *instance) {
   ApiLock lock;
   if (!State().initialised) return LV_RC_NOT_INITIALIZED;
   if (name == nullptr || *name == '\0') name = LV_DEFAULT_UNIVERSE_HOST;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo *result = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &result) != 0 || result == nullptr)
-    return LV_RC_CANT_RESOLVE_UNIVERSE_HOST;
-  uint32_t address = reinterpret_cast<sockaddr_in *>(result->ai_addr)->sin_addr.s_addr;
-  freeaddrinfo(result);
+  uint32_t address = 0;
+  if (!ResolveIPv4(name, &address)) return LV_RC_CANT_RESOLVE_UNIVERSE_HOST;
   return CreateInstance(address, port, instance, true);
 }
 
