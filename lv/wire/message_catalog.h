@@ -510,8 +510,9 @@ enum class Tail : std::uint8_t {
   WorldCapabilities,            // id = capability index
 };
 
-// A request as the library builds it. `operations` names the exports that
-// send it ("" when the session engine or the key exchange sends it).
+// A message as the library builds it. `operations` names the exports that
+// send it; "" when the library sends it on its own (key exchange, login and
+// entry, heartbeats, answers to probes and greetings).
 struct SentLayout {
   std::span<const VarRef> vars;
   Tail tail;
