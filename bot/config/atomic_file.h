@@ -1,0 +1,29 @@
+// Whole-file reading and crash-safe replacement of the bot's files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace corvane::ini {
+
+// Reads the whole file into out. On failure returns false, sets *error to the
+// system's description and leaves in out what was read so far.
+bool ReadWholeFile(const std::string& path, std::string& out, std::string* error);
+
+bool FileExists(const std::string& path);
+
+// Replaces path with data without ever destroying the old file first: the data
+// goes to a temporary file in the same directory, is flushed to disk and then
+// renamed over path. The new file gets exactly the given permissions.
+bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode,
+                         std::string* error);
+
+// Lets tests interrupt a save between writing the temporary file and the
+// rename: a hook that returns false makes the rename fail.
+using RenameHook = std::function<bool(const std::string& tempPath, const std::string& target)>;
+void SetRenameHookForTesting(RenameHook hook);
+
+}  // namespace corvane::ini

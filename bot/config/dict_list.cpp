@@ -1,0 +1,208 @@
+#include "config/dict_list.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "config/default_dictionary.h"
+#include "config/nocase.h"
+
+using corvane::ini::EqualsNoCase;
+
+namespace {
+
+// Event and folded phrase, to find duplicates while loading.
+std::string DuplicateKey(int event, std::string_view phrase) {
+  return std::to_string(event) + '\x1f' + corvane::ini::LowerAscii(phrase);
+}
+
+}  // namespace
+
+std::string& CDictMember::Data(int n) {
+  switch (n) {
+    case 1: return data1;
+    case 2: return data2;
+    case 3: return data3;
+    case 4: return data4;
+    case 5: return data5;
+    default: return data6;
+  }
+}
+
+const std::string& CDictMember::Data(int n) const {
+  return const_cast<CDictMember*>(this)->Data(n);
+}
+
+CIniDictList::CIniDictList(std::string section) : CIniBase(std::move(section)) {}
+
+CIniDictList::CIniDictList(const CIniDictList& other) : CIniBase("") { CopyFrom(other); }
+
+CIniDictList& CIniDictList::operator=(const CIniDictList& other) {
+  CopyFrom(other);
+  return *this;
+}
+
+void CIniDictList::CopyFrom(const CIniDictList& other) { list_.CopyFrom(other.list_); }
+
+int CIniDictList::SmallestUnusedId() const {
+  std::vector<int> ids;
+  ids.reserve(static_cast<std::size_t>(list_.Count()));
+  for (const CDictMember& m : list_) {
+    if (m.id != 0) ids.push_back(m.id);
+  }
+  std::sort(ids.begin(), ids.end());
+  int candidate = 1;
+  for (int id : ids) {
+    if (id == candidate) ++candidate;
+    else if (id > candidate) break;
+  }
+  return candidate;
+}
+
+CDictMember* CIniDictList::Add(const CDictMember& fields) {
+  auto member = std::make_unique<CDictMember>(fields);
+  if (member->id == 0) member->id = SmallestUnusedId();
+  return list_.Append(std::move(member));
+}
+
+CDictMember* CIniDictList::Add(std::string phrase, int action, std::string data1,
+                               std::string data2, std::string data3, std::string data4,
+                               std::string data5, std::string data6, int protection, int match,
+                               int readOnly, int event, int whisperReply, int reportToOwner,
+                               int id, int parentId) {
+  CDictMember m;
+  m.phrase = std::move(phrase);
+  m.action = action;
+  m.data1 = std::move(data1);
+  m.data2 = std::move(data2);
+  m.data3 = std::move(data3);
+  m.data4 = std::move(data4);
+  m.data5 = std::move(data5);
+  m.data6 = std::move(data6);
+  m.protection = protection;
+  m.match = match;
+  m.readOnly = readOnly;
+  m.event = event;
+  m.whisperReply = whisperReply;
+  m.reportToOwner = reportToOwner;
+  m.id = id;
+  m.parentId = parentId;
+  return Add(m);
+}
+
+CDictMember* CIniDictList::Find(int event, std::string_view phrase) {
+  for (CDictMember& m : list_) {
+    if (m.event == event && EqualsNoCase(m.phrase, phrase)) return &m;
+  }
+  return nullptr;
+}
+
+CDictMember* CIniDictList::FindById(int id) {
+  for (CDictMember& m : list_) {
+    if (m.id == id) return &m;
+  }
+  return nullptr;
+}
+
+CDictMember* CIniDictList::FindFollower(int id) {
+  for (CDictMember& m : list_) {
+    if (m.parentId == id) return &m;
+  }
+  return nullptr;
+}
+
+int CIniDictList::Remove(int event, std::string_view phrase, int parentId,
+                         bool readOnlyProtection) {
+  int removed = 0;
+  for (CDictMember* m = list_.Head(); m;) {
+    if (m->event == event && m->parentId == parentId && EqualsNoCase(m->phrase, phrase)) {
+      if (readOnlyProtection && m->readOnly) return 0;
+      m = list_.Remove(m);
+      ++removed;
+    } else {
+      m = m->next;
+    }
+  }
+  return removed;
+}
+
+void CIniDictList::Save() {
+  if (Section().empty()) return;
+  ClearSection();
+  WriteInt("dict version", kVersion);
+  int i = 0;
+  for (const CDictMember& m : list_) {
+    if (m.readOnly) continue;
+    WriteString("p", i, m.phrase);
+    WriteInt("a", i, m.action);
+    WriteString("d", i, m.data1);
+    WriteString("d2_", i, m.data2);
+    WriteString("d3_", i, m.data3);
+    WriteString("d4_", i, m.data4);
+    WriteString("d5_", i, m.data5);
+    WriteString("d6_", i, m.data6);
+    WriteInt("ps", i, m.protection);
+    WriteInt("em", i, m.match);
+    WriteInt("et", i, m.event);
+    WriteInt("wr", i, m.whisperReply);
+    WriteInt("rp", i, m.reportToOwner);
+    WriteInt("id", i, m.id);
+    WriteInt("pid", i, m.parentId);
+    ++i;
+  }
+  WriteInt("n", i);
+}
+
+void CIniDictList::Load() {
+  list_.Clear();
+  corvane::dict::AddBuiltInEntries(*this);
+  if (Section().empty()) return;
+
+  const int version = ReadInt("dict version", kVersion);
+  const std::string countText = ReadString("n", "");
+  if (countText.empty()) corvane::dict::AddFirstStartEntries(*this);
+  const int count = corvane::ini::ParseLeadingInt(countText);
+
+  // Duplicate phrases and free ids are tracked in sets, so that loading a
+  // large dictionary stays linear.
+  std::unordered_set<std::string> seen;
+  std::unordered_set<int> usedIds;
+  for (const CDictMember& m : list_) {
+    seen.insert(DuplicateKey(m.event, m.phrase));
+    if (m.id != 0) usedIds.insert(m.id);
+  }
+  int freeCandidate = 1;
+
+  for (int i = 0; i < count; ++i) {
+    CDictMember m;
+    m.phrase = ReadString("p", i, "");
+    m.action = ReadInt("a", i, 0);
+    m.data1 = ReadString("d", i, "");
+    m.data2 = ReadString("d2_", i, "");
+    m.data3 = ReadString("d3_", i, "");
+    m.data4 = ReadString("d4_", i, "");
+    m.data5 = ReadString("d5_", i, "");
+    m.data6 = ReadString("d6_", i, "");
+    m.protection = ReadInt("ps", i, 0);
+    m.match = ReadInt("em", i, 0);
+    m.event = ReadInt("et", i, 0);
+    m.whisperReply = ReadInt("wr", i, 0);
+    m.reportToOwner = ReadInt("rp", i, 0);
+    m.id = ReadInt("id", i, 0);
+    m.parentId = ReadInt("pid", i, 0);
+    if (version != kVersion) corvane::dict::ConvertStoredEntry(version, m);
+
+    if (m.event != kSequenceEvent) {
+      if (!seen.insert(DuplicateKey(m.event, m.phrase)).second) continue;
+    }
+    if (m.id == 0) {
+      // Ids only get added, so the smallest free one never goes down.
+      while (usedIds.count(freeCandidate)) ++freeCandidate;
+      m.id = freeCandidate;
+    }
+    usedIds.insert(m.id);
+    list_.Append(std::make_unique<CDictMember>(m));
+  }
+
+  if (version != kVersion) corvane::dict::AddConversionEntries(version, *this);
+}

@@ -1,0 +1,81 @@
+// Base of every persisted setting and list, and the process-wide registry
+// through which the settings file is loaded and saved in one pass.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Receives the text of every failure to read or write the bot's files.
+using IniErrorSink = std::function<void(const std::string&)>;
+
+class CIniBase {
+ public:
+  explicit CIniBase(std::string section);
+  virtual ~CIniBase();  // leaves the registry
+  CIniBase(const CIniBase&) = delete;
+  CIniBase& operator=(const CIniBase&) = delete;
+
+  virtual void Save() = 0;
+  virtual void Load() = 0;
+  virtual std::string GetName() const = 0;
+
+  const std::string& Section() const { return section_; }
+  void SetSection(std::string section) { section_ = std::move(section); }
+  // Excluded items are skipped by bulk load and save (editing copies).
+  bool Excluded() const { return excluded_; }
+  void SetExcluded(bool excluded) { excluded_ = excluded; }
+
+  CIniBase* Next() const { return next_; }
+  static CIniBase* RegistryHead();
+
+  // Reads the settings file into every registered item; a missing or
+  // unreadable file leaves the defaults in place. False only when the file
+  // exists but could not be read.
+  static bool LoadAll(const std::string& path, std::string* error = nullptr);
+  // Writes every registered item into the settings file, keeping the file's
+  // "Custom Colors" section. False when any file could not be written; the
+  // failures have gone to the error sink and the old file is untouched.
+  static bool SaveAll(const std::string& path);
+
+  // The settings file that reads and writes without a current image go to.
+  static void SetFilePath(std::string path);
+  static const std::string& FilePath();
+
+  static void SetErrorSink(IniErrorSink sink);
+  // Reports a failure; during a bulk save it also makes the save fail.
+  static void ReportError(const std::string& message, bool saveFailure);
+
+ protected:
+  std::string ReadString(std::string_view key, std::string_view def) const;
+  std::int32_t ReadInt(std::string_view key, std::int32_t def) const;
+  double ReadFloat(std::string_view key) const;
+  void WriteString(std::string_view key, std::string_view value) const;
+  void WriteInt(std::string_view key, std::int32_t value) const;
+  void WriteFloat(std::string_view key, double value) const;
+
+  // Indexed keys: prefix immediately followed by the decimal index ("it3").
+  std::string ReadString(std::string_view prefix, int index, std::string_view def) const;
+  std::int32_t ReadInt(std::string_view prefix, int index, std::int32_t def) const;
+  double ReadFloat(std::string_view prefix, int index) const;
+  void WriteString(std::string_view prefix, int index, std::string_view value) const;
+  void WriteInt(std::string_view prefix, int index, std::int32_t value) const;
+  void WriteFloat(std::string_view prefix, int index, double value) const;
+
+  // Empties the section in the file; only needed when no image is current
+  // (with an image the file is rebuilt anyway).
+  void ClearSection() const;
+
+ private:
+  bool excluded_ = false;
+  CIniBase* next_ = nullptr;
+  std::string section_;
+};
+
+namespace corvane::ini {
+// C-style integer reading: leading blanks and a sign, then digits up to the
+// first non-digit; no digits give 0. Clamped to 32 bits.
+std::int32_t ParseLeadingInt(std::string_view text);
+double ParseFloat(std::string_view text);
+}  // namespace corvane::ini

@@ -1,0 +1,54 @@
+#include "config/ini_data.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "config/atomic_file.h"
+
+namespace {
+
+std::string JoinPath(const std::string& directory, const char* file) {
+  // Without a directory the relative name is used, spelled the same way.
+  if (directory.empty()) return file;
+  if (directory.back() == '/') return directory + file;
+  return directory + "/" + file;
+}
+
+}  // namespace
+
+std::string CIniData::CurrentDirectory() {
+  char buffer[1024];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return {};
+  return buffer;
+}
+
+CIniData::CIniData(const std::string& directory, IniErrorSink errorSink)
+    : path_(JoinPath(directory, kFileName)) {
+  CIniBase::SetErrorSink(std::move(errorSink));
+  midiList.SetFilePath(JoinPath(directory, CIniMidiList::kFileName));
+  LoadAll();
+}
+
+CIniData::~CIniData() { SaveAll(); }
+
+void CIniData::LoadAll() {
+  std::string error;
+  if (!CIniBase::LoadAll(path_, &error)) {
+    CIniBase::ReportError("Unable to read the settings from " + path_ + ": " + error, false);
+  }
+}
+
+bool CIniData::SaveAll() { return CIniBase::SaveAll(path_); }
+
+bool CIniData::SaveIfChanged() {
+  if (changes_ == 0) return true;
+  if (!SaveAll()) return false;
+  changes_ = 0;
+  return true;
+}
+
+std::string CIniData::LoginPrivilegePassword() const {
+  if (const char* fromEnvironment = std::getenv(kPasswordVariable)) return fromEnvironment;
+  return privpw.Get();
+}

@@ -1,0 +1,146 @@
+// CIniData: every setting and list of the bot, loaded from "Corvane.ini" in
+// the working directory when constructed and saved by the one-second tick
+// whenever the change counter is set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "config/bad_name_list.h"
+#include "config/custom_data.h"
+#include "config/dict_list.h"
+#include "config/ini_base.h"
+#include "config/ini_value.h"
+#include "config/midi_list.h"
+#include "config/world_set_list.h"
+
+class CIniData {
+ public:
+  static constexpr const char* kFileName = "Corvane.ini";
+  static constexpr const char* kPasswordVariable = "CORVANE_PRIVPW";
+
+  // Registers every setting and list and loads the settings file from the
+  // directory (an empty directory means the current one, by relative name).
+  explicit CIniData(const std::string& directory, IniErrorSink errorSink = {});
+  ~CIniData();  // saves once more
+  CIniData(const CIniData&) = delete;
+  CIniData& operator=(const CIniData&) = delete;
+
+  // The process's current directory, or empty if it cannot be obtained.
+  static std::string CurrentDirectory();
+
+  const std::string& FilePath() const { return path_; }
+  const std::string& MidiFilePath() const { return midiList.FilePath(); }
+
+  void LoadAll();
+  // Writes everything; false if the settings or the midi list file could
+  // not be written (reported to the error sink; the old files stay whole).
+  bool SaveAll();
+
+  // Settings change counter: 0 when nothing is unsaved.
+  int ChangeCounter() const { return changes_; }
+  void AddChange() { ++changes_; }
+  void SetChanged() { changes_ = 1; }
+  // The tick's save: writes when the counter is set and clears it only when
+  // the save succeeded, so a failed save is tried again at the next tick.
+  bool SaveIfChanged();
+
+  // The privilege password for logging in: CORVANE_PRIVPW when set,
+  // otherwise the stored "privpw". The stored setting is never changed by it.
+  std::string LoginPrivilegePassword() const;
+  // Names of the environment variables the calculator may read.
+  const std::string& CalculatorEnvironment() const { return calcEnv.Get(); }
+
+  // The members below are in registry order, which is the order of the
+  // settings file.
+
+  // login
+  CIniString universe{"login", "universe", ""};
+  CIniInt loginId{"login", "id", 0};
+  CIniString privpw{"login", "privpw", ""};
+  CIniString name{"login", "name", "Corvane"};
+  CIniString location{"login", "location", "Beta 0n 0w 0a 0"};
+  CIniInt avatar{"login", "avatar", 0};
+  CIniInt autostart{"login", "autostart", 0};
+  CIniInt hideToTray{"login", "hidetotray", 0};
+  CIniInt globalMode{"login", "globalmode", 0};
+
+  // announcement
+  CIniString arrivalMsg{"announcement", "arrivalmsg", "Welcome %a to %w"};
+  CIniString departureMsg{"announcement", "departuremsg", "%a just left."};
+  CIniString ejectMsg{"announcement", "ejectmsg", "%a is being ejected due to %w rule violation"};
+  CIniInt protBots{"announcement", "protbots", 0};
+  CIniInt protPs{"announcement", "protps", 1};
+  CIniInt announceBots{"announcement", "bots", 0};
+  CIniInt ejectionLength{"announcement", "ejectionlength", 60};
+  CIniInt rememberNames{"announcement", "remembernames", 0};
+  CIniInt whisperAnc{"announcement", "whisperanc", 0};
+  CIniInt whisperToOwner{"announcement", "whispertoowner", 0};
+  CIniString ejectWarning{"announcement", "ejectwarning", "Please be polite, you risk ejection"};
+  CIniInt numberWarn{"announcement", "numberwarn", 2};
+  CIniInt clearWarn{"announcement", "clearwarn", 5};
+  CIniInt noWarnings{"announcement", "nowarnings", 0};
+  CIniInt notifyWarn{"announcement", "notifywarn", 0};
+  CIniInt reportWhisper{"announcement", "reportwhisper", 0};
+  CIniInt faceSpeaker{"announcement", "facespeaker", 1};
+
+  // midi
+  CIniString midiModel{"midi", "model", ""};
+  CIniString midiDescr{"midi", "descr", ""};
+  CIniString midiAction{"midi", "action", "create sound %s"};
+  CIniMidiList midiList{"midinames"};
+  CIniInt midiPlaySeq{"midi", "playseq", 0};
+  CIniInt midiTime{"midi", "time", 300};
+  CIniInt midiActive{"midi", "active", 1};
+  CIniInt midiAllDescriptions{"midi", "alldescriptions", 0};
+  CIniString midiAnnouncement{"midi", "announcement", ""};
+
+  // dictionary and dictset
+  CIniDictList dictList{"dictionary"};
+  CIniInt respondToWhisper{"dictset", "respondtowhisper", 1};
+  CIniInt whisperReply{"dictset", "whisperreply", 1};
+  CIniString botOwner{"dictset", "bot owner", ""};
+  CIniInt ignoreBots{"dictset", "ignorebots", 0};
+  CIniString calcEnv{"dictset", "calcenv", ""};
+
+  // ejection and badnames
+  CIniInt floodLines{"ejection", "floodlines", 0};
+  CIniInt floodSeconds{"ejection", "floodseconds", 0};
+  CIniInt maxRepeat{"ejection", "maxrepeat", 0};
+  CIniInt maxCaps{"ejection", "maxcaps", 0};
+  CIniInt maxIdle{"ejection", "maxidle", 0};
+  CBadNameList badNames{"badnames"};
+  CIniInt noBadNamesAnnounce{"ejection", "nobadnamesannouce", 0};
+  CIniInt allTourists{"ejection", "alltourists", 0};
+  CIniInt secureArea{"ejection", "securearea", 0};
+  CIniInt secureRadius{"ejection", "secureradius", 200};
+  CIniString secureAccess{"ejection", "secureaccess", ""};
+  CIniString secWarnMsg{"ejection", "secwarnmsg",
+                        "Warning. Please do not proceed. You risk ejection."};
+  CIniString secEjectMsg{"ejection", "secejectmsg", "Intruder detected. Ejecting %a"};
+  CIniInt secWhisperEjectMsg{"ejection", "secwhisperejectmsg", 0};
+  CIniInt secWhisperWarnMsg{"ejection", "secwhisperwarnmsg", 1};
+  CIniInt secEjectFullArea{"ejection", "secejectfullarea", 0};
+  CIniInt secWarnFullArea{"ejection", "secwarnfullarea", 1};
+  CIniInt secWarnFullRadius{"ejection", "secwarnfullradius", 201};
+
+  // objects
+  CIniInt objectsActive{"objects", "active", 1};
+  CIniInt queryGlobally{"objects", "queryglobally", 0};
+
+  // worldsettingslist and worldsettings
+  CWorldSetList worldSetList{"worldsettingslist"};
+  CIniInt timeBase{"worldsettings", "timebase", 1};
+  CIniInt worldSetActive{"worldsettings", "active", 1};
+
+  // errorlog
+  CIniInt showMsgBox{"errorlog", "showmsgbox", 1};
+
+  // CustomData: the remembered data and its store
+  CDataList rememberedData;
+  CIniCustomData customData{rememberedData, "CustomData"};
+
+ private:
+  std::string path_;
+  int changes_ = 0;
+};

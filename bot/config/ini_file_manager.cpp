@@ -1,0 +1,207 @@
+#include "config/ini_file_manager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/atomic_file.h"
+
+using corvane::ini::EqualsNoCase;
+
+namespace {
+
+CIniFileManager* g_current = nullptr;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+void AppendClean(std::string& out, std::string_view text) {
+  std::size_t start = out.size();
+  out.append(text);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+  }
+}
+
+}  // namespace
+
+CIniFileManager* CIniFileManager::Current() { return g_current; }
+void CIniFileManager::SetCurrent(CIniFileManager* image) { g_current = image; }
+
+bool CIniFileManager::Read(const std::string& path, std::string* error) {
+  std::string text;
+  bool ok = corvane::ini::ReadWholeFile(path, text, error);
+  Parse(std::move(text));
+  return ok;
+}
+
+void CIniFileManager::Parse(std::string text) {
+  // Entries of an earlier parse keep pointing into their own buffer.
+  if (!buffer_.empty()) {
+    std::string_view kept = Store(buffer_);
+    for (auto& section : sections_) {
+      for (auto& entry : section->entries) {
+        auto rebase = [&](std::string_view v) {
+          if (v.data() >= buffer_.data() && v.data() < buffer_.data() + buffer_.size())
+            return std::string_view(kept.data() + (v.data() - buffer_.data()), v.size());
+          return v;
+        };
+        entry.key = rebase(entry.key);
+        entry.value = rebase(entry.value);
+      }
+      section->index.clear();
+      section->indexed = 0;
+    }
+  }
+  buffer_ = std::move(text);
+  ForgetCache();
+
+  std::string_view all(buffer_);
+  std::string currentName;
+  Section* current = nullptr;
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    std::size_t end = all.find('\n', pos);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view line = all.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t first = 0;
+    while (first < line.size() && IsBlank(line[first])) ++first;
+    line.remove_prefix(first);
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      std::string_view name = line.substr(1);
+      while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+      std::size_t close = name.find(']');
+      if (close != std::string_view::npos) name = name.substr(0, close);
+      currentName.assign(name);
+      current = nullptr;  // a header alone creates no section
+      continue;
+    }
+    std::size_t eq = line.find('=');
+    if (eq == 0) continue;
+    if (!current) current = &SectionForAppend(currentName);
+    if (eq == std::string_view::npos) {
+      current->entries.push_back({std::string_view(), line});
+    } else {
+      current->entries.push_back({line.substr(0, eq), line.substr(eq + 1)});
+    }
+  }
+}
+
+std::string CIniFileManager::Render() const {
+  std::size_t size = 0;
+  for (const auto& section : sections_) {
+    size += section->name.size() + 6;
+    for (const auto& e : section->entries) size += e.key.size() + e.value.size() + 3;
+  }
+  std::string out;
+  out.reserve(size);
+  for (const auto& section : sections_) {
+    out += "\r\n[";
+    AppendClean(out, section->name);
+    out += "]\r\n";
+    for (const auto& e : section->entries) {
+      AppendClean(out, e.key);
+      out += '=';
+      AppendClean(out, e.value);
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+bool CIniFileManager::Write(const std::string& path, std::string* error) const {
+  return corvane::ini::WriteFileAtomically(path, Render(), 0600, error);
+}
+
+CIniFileManager::Section* CIniFileManager::FindSection(std::string_view name) {
+  if (cached_ && EqualsNoCase(name, cachedName_)) return cached_;
+  for (auto& section : sections_) {
+    if (EqualsNoCase(section->name, name)) {
+      cached_ = section.get();
+      cachedName_.assign(name);
+      return cached_;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<std::string_view> CIniFileManager::Find(std::string_view sectionName,
+                                                      std::string_view key) {
+  Section* section = FindSection(sectionName);
+  if (!section) return std::nullopt;
+  // Index lazily; try_emplace keeps the first of duplicate keys.
+  for (; section->indexed < section->entries.size(); ++section->indexed) {
+    section->index.try_emplace(section->entries[section->indexed].key, section->indexed);
+  }
+  auto it = section->index.find(key);
+  if (it == section->index.end()) return std::nullopt;
+  return section->entries[it->second].value;
+}
+
+CIniFileManager::Section& CIniFileManager::SectionForAppend(std::string_view name) {
+  if (lastAppend_ && EqualsNoCase(lastAppend_->name, name)) return *lastAppend_;
+  for (auto& section : sections_) {
+    if (EqualsNoCase(section->name, name)) return *(lastAppend_ = section.get());
+  }
+  sections_.push_back(std::make_unique<Section>());
+  sections_.back()->name.assign(name);
+  return *(lastAppend_ = sections_.back().get());
+}
+
+std::string_view CIniFileManager::Store(std::string_view text) {
+  if (text.empty()) return {};
+  if (chunkLeft_ < text.size()) {
+    std::size_t size = std::max<std::size_t>(64 * 1024, text.size());
+    chunks_.push_back(std::make_unique<char[]>(size));
+    chunkPos_ = chunks_.back().get();
+    chunkLeft_ = size;
+  }
+  std::memcpy(chunkPos_, text.data(), text.size());
+  std::string_view stored(chunkPos_, text.size());
+  chunkPos_ += text.size();
+  chunkLeft_ -= text.size();
+  return stored;
+}
+
+void CIniFileManager::Set(std::string_view section, std::string_view key,
+                          std::string_view value) {
+  Section& target = SectionForAppend(section);
+  target.entries.push_back({Store(key), Store(value)});
+}
+
+void CIniFileManager::Replace(std::string_view sectionName, std::string_view key,
+                              std::string_view value) {
+  if (Section* section = FindSection(sectionName)) {
+    for (auto& e : section->entries) {
+      if (EqualsNoCase(e.key, key)) {
+        e.value = Store(value);
+        return;
+      }
+    }
+  }
+  Set(sectionName, key, value);
+}
+
+void CIniFileManager::Remove(std::string_view sectionName, std::string_view key) {
+  Section* section = FindSection(sectionName);
+  if (!section) return;
+  std::erase_if(section->entries, [&](const Entry& e) { return EqualsNoCase(e.key, key); });
+  section->index.clear();
+  section->indexed = 0;
+}
+
+void CIniFileManager::RemoveSection(std::string_view name) {
+  std::erase_if(sections_, [&](const std::unique_ptr<Section>& s) {
+    return EqualsNoCase(s->name, name);
+  });
+  ForgetCache();
+}
+
+void CIniFileManager::ForgetCache() {
+  cached_ = nullptr;
+  cachedName_.clear();
+  lastAppend_ = nullptr;
+}

@@ -1,0 +1,95 @@
+// In-memory image of the settings file: ordered sections of ordered key=value
+// entries. A bulk load parses the file into one image and answers every key
+// from it; a bulk save fills an empty image and writes it out in one piece.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "config/nocase.h"
+
+class CIniFileManager {
+ public:
+  struct Entry {
+    std::string_view key;
+    std::string_view value;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+    // Lookup index over entries[0, indexed): folded key -> first entry.
+    std::unordered_map<std::string_view, std::size_t, corvane::ini::NoCaseHash,
+                       corvane::ini::NoCaseEqual>
+        index;
+    std::size_t indexed = 0;
+  };
+
+  CIniFileManager() = default;
+  CIniFileManager(const CIniFileManager&) = delete;
+  CIniFileManager& operator=(const CIniFileManager&) = delete;
+
+  // Parses the file into the image. False when the file cannot be opened or
+  // read; the image then holds what was parsed before the failure.
+  bool Read(const std::string& path, std::string* error = nullptr);
+  // Parses text (the file's contents) into the image.
+  void Parse(std::string text);
+
+  // Writes the image over path (crash-safe, owner-only permissions).
+  bool Write(const std::string& path, std::string* error = nullptr) const;
+  // The file's text: per section a line break, "[name]", then key=value lines,
+  // every line ending in CR LF. Line breaks inside keys and values become
+  // blanks so that no value can start a line of its own.
+  std::string Render() const;
+
+  // Value of the first entry whose key matches in the matching section (both
+  // without regard to case), or nothing.
+  std::optional<std::string_view> Find(std::string_view section, std::string_view key);
+  // Appends an entry, creating the section at the end if it is new.
+  void Set(std::string_view section, std::string_view key, std::string_view value);
+
+  // Edits for writing single keys straight into a file: replace the first
+  // matching entry (or append), remove every matching entry, drop a section.
+  void Replace(std::string_view section, std::string_view key, std::string_view value);
+  void Remove(std::string_view section, std::string_view key);
+  void RemoveSection(std::string_view section);
+
+  Section* FindSection(std::string_view name);
+  const std::vector<std::unique_ptr<Section>>& Sections() const { return sections_; }
+
+  // The image of the bulk load or save in progress, if any.
+  static CIniFileManager* Current();
+  static void SetCurrent(CIniFileManager* image);
+
+ private:
+  Section& SectionForAppend(std::string_view name);
+  std::string_view Store(std::string_view text);
+  void ForgetCache();
+
+  std::string buffer_;  // parsed file text; entries point into it
+  std::vector<std::unique_ptr<char[]>> chunks_;  // storage of entries added by Set
+  char* chunkPos_ = nullptr;
+  std::size_t chunkLeft_ = 0;
+  std::vector<std::unique_ptr<Section>> sections_;
+  Section* cached_ = nullptr;  // section found by the last lookup
+  std::string cachedName_;     // and the name it was asked for
+  Section* lastAppend_ = nullptr;
+};
+
+// Makes an image current for the lifetime of the guard.
+class CIniImageScope {
+ public:
+  explicit CIniImageScope(CIniFileManager* image) : previous_(CIniFileManager::Current()) {
+    CIniFileManager::SetCurrent(image);
+  }
+  ~CIniImageScope() { CIniFileManager::SetCurrent(previous_); }
+  CIniImageScope(const CIniImageScope&) = delete;
+  CIniImageScope& operator=(const CIniImageScope&) = delete;
+
+ private:
+  CIniFileManager* previous_;
+};
