@@ -49,8 +49,8 @@ void CBadNameList::Save() {
 }
 
 void CBadNameList::Load() {
+  if (Section().empty()) return;  // a working copy
   list_.Clear();
-  if (Section().empty()) return;
   const int count = ReadInt("n", 0);
   for (int i = 0; i < count; ++i) {
     std::string name = ReadString("it", i, "");

@@ -49,8 +49,8 @@ void CIniCustomData::Save() {
 }
 
 void CIniCustomData::Load() {
+  if (Section().empty()) return;  // a working copy
   data_.Clear();
-  if (Section().empty()) return;
   const int count = ReadInt("n", 0);
   for (int i = 0; i < count; ++i) {
     data_.Set(ReadString("n", i, ""), ReadString("v", i, ""), 1);

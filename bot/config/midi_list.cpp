@@ -87,8 +87,8 @@ void CIniMidiList::Save() {
 }
 
 void CIniMidiList::Load() {
+  if (Section().empty()) return;  // a working copy
   list_.Clear();
-  if (Section().empty()) return;
   if (!ReadString("external", "").empty()) {
     std::string text, error;
     bool ok = corvane::ini::ReadWholeFile(filePath_, text, &error);

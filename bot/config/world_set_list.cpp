@@ -42,9 +42,9 @@ void CWorldSetList::Save() {
 }
 
 void CWorldSetList::Load() {
+  if (Section().empty()) return;  // a working copy
   list_.Clear();
   lastApplied = nullptr;
-  if (Section().empty()) return;
   const int count = ReadInt("n", 0);
   for (int i = 0; i < count; ++i) {
     auto m = std::make_unique<CWorldSetMember>();

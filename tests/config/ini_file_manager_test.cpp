@@ -1,0 +1,140 @@
+#include "config/ini_file_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "config/ini_base.h"
+
+namespace {
+
+struct LookupCase {
+  const char* what;
+  const char* text;
+  const char* section;
+  const char* key;
+  std::optional<std::string> expected;
+};
+
+const LookupCase kLookupCases[] = {
+    {"CR LF lines", "\r\n[login]\r\nid=5\r\nname=Bob\r\n", "login", "name", "Bob"},
+    {"LF lines", "[login]\nid=5\nname=Bob\n", "login", "name", "Bob"},
+    {"last line without line end", "[login]\nname=Bob", "login", "name", "Bob"},
+    {"section without regard to case", "[LoGiN]\nid=5\n", "login", "id", "5"},
+    {"key without regard to case", "[login]\nID=5\n", "login", "id", "5"},
+    {"first duplicate wins", "[login]\nid=5\nid=6\nID=7\n", "login", "id", "5"},
+    {"headers differing in case are one section", "[a]\nx=1\n[B]\ny=2\n[A]\nz=3\n", "a", "z",
+     "3"},
+    {"duplicate across repeated headers", "[a]\nx=1\n[A]\nx=2\n", "a", "x", "1"},
+    {"blanks before the key are ignored", "[login]\n   \tid=5\n", "login", "id", "5"},
+    {"blank before the equals sign belongs to the key", "[login]\nid =5\n", "login", "id",
+     std::nullopt},
+    {"blanks around the value are kept", "[login]\nname= Bob \r\n", "login", "name", " Bob "},
+    {"value holds further equals signs", "[m]\naction=a=b=c\n", "m", "action", "a=b=c"},
+    {"present but empty value", "[login]\nprivpw=\n", "login", "privpw", ""},
+    {"line starting with equals is skipped", "[s]\n=x\n", "s", "", std::nullopt},
+    {"line without equals does not disturb keys", "[s]\ngarbage\nk=v\n", "s", "k", "v"},
+    {"header cut at the closing bracket", "[login] trailing text\nid=5\n", "login", "id", "5"},
+    {"header without closing bracket", "[login   \nid=5\n", "login", "id", "5"},
+    {"blank lines and indented header", "\n\n   [login]\n\n\nid=5\n", "login", "id", "5"},
+    {"header alone makes no entries", "[login]\n[other]\nid=5\n", "login", "id", std::nullopt},
+    {"missing section", "[login]\nid=5\n", "midi", "id", std::nullopt},
+    {"missing key", "[login]\nid=5\n", "login", "name", std::nullopt},
+    {"entries before any header", "id=5\n[login]\nname=x\n", "login", "id", std::nullopt},
+    {"key with blank inside", "[dictset]\nbot owner=Ann,Bob\n", "dictset", "Bot Owner",
+     "Ann,Bob"},
+    {"section name keeps inner blanks", "[Custom Colors]\n0=255\n", "custom colors", "0", "255"},
+};
+
+TEST(CIniFileManagerTest, ParseAndLookupCases) {
+  for (const LookupCase& c : kLookupCases) {
+    SCOPED_TRACE(c.what);
+    CIniFileManager image;
+    image.Parse(c.text);
+    auto found = image.Find(c.section, c.key);
+    ASSERT_EQ(found.has_value(), c.expected.has_value());
+    if (c.expected) EXPECT_EQ(std::string(*found), *c.expected);
+  }
+}
+
+TEST(CIniFileManagerTest, AlternatingLookupsUseTheRightSection) {
+  // The one-section cache must never answer for a different section.
+  CIniFileManager image;
+  image.Parse("[a]\nk=1\n[b]\nk=2\n[c]\nother=3\n");
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(image.Find("a", "k").value(), "1");
+    EXPECT_EQ(image.Find("B", "k").value(), "2");
+    EXPECT_FALSE(image.Find("c", "k").has_value());
+    EXPECT_FALSE(image.Find("d", "k").has_value());
+    EXPECT_EQ(image.Find("A", "K").value(), "1");
+  }
+}
+
+TEST(CIniFileManagerTest, RenderWritesSectionsInFirstWriteOrderWithCrLf) {
+  CIniFileManager image;
+  image.Set("login", "id", "5");
+  image.Set("midi", "model", "speaker");
+  image.Set("LOGIN", "name", "Bob");  // joins the existing section
+  EXPECT_EQ(image.Render(),
+            "\r\n[login]\r\nid=5\r\nname=Bob\r\n"
+            "\r\n[midi]\r\nmodel=speaker\r\n");
+}
+
+TEST(CIniFileManagerTest, LineBreaksInsideValuesBecomeBlanks) {
+  CIniFileManager image;
+  image.Set("CustomData", "v0", "line one\r\n[login]\r\nprivpw=stolen\nend\r");
+  const std::string text = image.Render();
+  EXPECT_EQ(text, "\r\n[CustomData]\r\nv0=line one  [login]  privpw=stolen end \r\n");
+
+  CIniFileManager reread;
+  reread.Parse(text);
+  EXPECT_FALSE(reread.Find("login", "privpw").has_value());
+  EXPECT_EQ(reread.Find("CustomData", "v0").value(), "line one  [login]  privpw=stolen end ");
+}
+
+TEST(CIniFileManagerTest, RenderedTextParsesBackToTheSameEntries) {
+  CIniFileManager image;
+  image.Set("s", "a", " padded ");
+  image.Set("s", "b", "");
+  image.Set("s", "c", "x=y");
+  CIniFileManager reread;
+  reread.Parse(image.Render());
+  EXPECT_EQ(reread.Find("s", "a").value(), " padded ");
+  EXPECT_EQ(reread.Find("s", "b").value(), "");
+  EXPECT_EQ(reread.Find("s", "c").value(), "x=y");
+}
+
+TEST(CIniFileManagerTest, DirectEditsReplaceRemoveAndDropSections) {
+  CIniFileManager image;
+  image.Parse("[a]\nk=1\nk=2\n[b]\nx=1\n");
+  image.Replace("A", "K", "9");
+  EXPECT_EQ(image.Find("a", "k").value(), "9");
+  image.Replace("a", "new", "n");
+  EXPECT_EQ(image.Find("a", "new").value(), "n");
+  image.Remove("a", "k");
+  EXPECT_FALSE(image.Find("a", "k").has_value());
+  image.RemoveSection("B");
+  EXPECT_FALSE(image.Find("b", "x").has_value());
+  EXPECT_EQ(image.Render(), "\r\n[a]\r\nnew=n\r\n");
+}
+
+struct IntCase {
+  const char* text;
+  std::int32_t expected;
+};
+
+TEST(ParseLeadingIntTest, CConversionRules) {
+  const IntCase cases[] = {
+      {"42", 42},          {"  42", 42},        {"+7", 7},
+      {"-13", -13},        {"12abc", 12},       {"abc", 0},
+      {"", 0},             {"-", 0},            {"4 2", 4},
+      {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+  };
+  for (const IntCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(corvane::ini::ParseLeadingInt(c.text), c.expected);
+  }
+}
+
+}  // namespace
