@@ -1,7 +1,6 @@
 #include "config/dict_list.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "config/default_dictionary.h"
@@ -11,10 +10,48 @@ using corvane::ini::EqualsNoCase;
 
 namespace {
 
-// Event and folded phrase, to find duplicates while loading.
-std::string DuplicateKey(int event, std::string_view phrase) {
-  return std::to_string(event) + '\x1f' + corvane::ini::LowerAscii(phrase);
-}
+// Entries by event and phrase (without regard to case), to find duplicates
+// while loading without a search through the list per entry.
+class CPhraseSet {
+ public:
+  explicit CPhraseSet(std::size_t expected) {
+    std::size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    slots_.assign(capacity, nullptr);
+  }
+  // Adds the entry unless one with its event and phrase is there already.
+  bool Insert(const CDictMember* m) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    return Place(m);
+  }
+
+ private:
+  static std::size_t Hash(const CDictMember* m) {
+    return corvane::ini::NoCaseHash{}(m->phrase) ^ (static_cast<std::size_t>(m->event) * 0x9E3779B97F4A7C15ull);
+  }
+  bool Place(const CDictMember* m) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Hash(m) & mask;; i = (i + 1) & mask) {
+      const CDictMember*& slot = slots_[i];
+      if (!slot) {
+        slot = m;
+        ++used_;
+        return true;
+      }
+      if (slot->event == m->event && EqualsNoCase(slot->phrase, m->phrase)) return false;
+    }
+  }
+  void Grow() {
+    std::vector<const CDictMember*> old(slots_.size() * 2, nullptr);
+    old.swap(slots_);
+    used_ = 0;
+    for (const CDictMember* m : old) {
+      if (m) Place(m);
+    }
+  }
+  std::vector<const CDictMember*> slots_;
+  std::size_t used_ = 0;
+};
 
 }  // namespace
 
@@ -45,17 +82,13 @@ CIniDictList& CIniDictList::operator=(const CIniDictList& other) {
 void CIniDictList::CopyFrom(const CIniDictList& other) { list_.CopyFrom(other.list_); }
 
 int CIniDictList::SmallestUnusedId() const {
-  std::vector<int> ids;
-  ids.reserve(static_cast<std::size_t>(list_.Count()));
+  // With n entries the answer is at most n + 1, so larger ids do not matter.
+  std::vector<bool> used(static_cast<std::size_t>(list_.Count()) + 2, false);
   for (const CDictMember& m : list_) {
-    if (m.id != 0) ids.push_back(m.id);
+    if (m.id > 0 && static_cast<std::size_t>(m.id) < used.size()) used[m.id] = true;
   }
-  std::sort(ids.begin(), ids.end());
   int candidate = 1;
-  for (int id : ids) {
-    if (id == candidate) ++candidate;
-    else if (id > candidate) break;
-  }
+  while (used[candidate]) ++candidate;
   return candidate;
 }
 
@@ -165,16 +198,24 @@ void CIniDictList::Load() {
 
   // Duplicate phrases and free ids are tracked in sets, so that loading a
   // large dictionary stays linear.
-  std::unordered_set<std::string> seen;
-  std::unordered_set<int> usedIds;
+  const std::size_t expected =
+      static_cast<std::size_t>(std::clamp(count, 0, 1 << 20)) + list_.Count() + 2;
+  CPhraseSet seen(expected);
+  // The smallest free id is at most the number of entries + 1, so larger
+  // ids need no mark.
+  std::vector<bool> usedIds(expected + 1, false);
+  auto markId = [&usedIds](int id) {
+    if (id > 0 && static_cast<std::size_t>(id) < usedIds.size()) usedIds[id] = true;
+  };
   for (const CDictMember& m : list_) {
-    seen.insert(DuplicateKey(m.event, m.phrase));
-    if (m.id != 0) usedIds.insert(m.id);
+    seen.Insert(&m);
+    markId(m.id);
   }
-  int freeCandidate = 1;
+  std::size_t freeCandidate = 1;
 
   for (int i = 0; i < count; ++i) {
-    CDictMember m;
+    auto member = std::make_unique<CDictMember>();
+    CDictMember& m = *member;
     m.phrase = ReadString("p", i, "");
     m.action = ReadInt("a", i, 0);
     m.data1 = ReadString("d", i, "");
@@ -192,16 +233,14 @@ void CIniDictList::Load() {
     m.parentId = ReadInt("pid", i, 0);
     if (version != kVersion) corvane::dict::ConvertStoredEntry(version, m);
 
-    if (m.event != kSequenceEvent) {
-      if (!seen.insert(DuplicateKey(m.event, m.phrase)).second) continue;
-    }
+    if (m.event != kSequenceEvent && !seen.Insert(&m)) continue;
     if (m.id == 0) {
       // Ids only get added, so the smallest free one never goes down.
-      while (usedIds.count(freeCandidate)) ++freeCandidate;
-      m.id = freeCandidate;
+      while (freeCandidate < usedIds.size() && usedIds[freeCandidate]) ++freeCandidate;
+      m.id = freeCandidate < usedIds.size() ? static_cast<int>(freeCandidate) : SmallestUnusedId();
     }
-    usedIds.insert(m.id);
-    list_.Append(std::make_unique<CDictMember>(m));
+    markId(m.id);
+    list_.Append(std::move(member));
   }
 
   if (version != kVersion) corvane::dict::AddConversionEntries(version, *this);

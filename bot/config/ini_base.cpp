@@ -1,6 +1,9 @@
 #include "config/ini_base.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -19,13 +22,16 @@ bool g_saveFailed = false;
 constexpr std::string_view kCustomColors = "Custom Colors";
 constexpr std::size_t kDirectReadLimit = 511;
 
+// prefix immediately followed by the index in decimal ("%s%d").
 struct IndexedKey {
   char text[128];
+  std::size_t size;
   IndexedKey(std::string_view prefix, int index) {
-    std::snprintf(text, sizeof text, "%.*s%d", static_cast<int>(prefix.size()), prefix.data(),
-                  index);
+    size = std::min(prefix.size(), sizeof text - 16);
+    std::memcpy(text, prefix.data(), size);
+    size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text, index).ptr - text);
   }
-  operator std::string_view() const { return text; }
+  operator std::string_view() const { return std::string_view(text, size); }
 };
 
 // Reads and writes straight to the file, for when no image is current.
@@ -130,7 +136,7 @@ bool CIniBase::SaveAll(const std::string& path) {
   }
   // The colour chooser's custom colours are kept from the file as it stands.
   CIniFileManager old;
-  old.Read(path);
+  old.ReadSection(path, kCustomColors);
   if (CIniFileManager::Section* colours = old.FindSection(kCustomColors)) {
     for (const auto& entry : colours->entries) image.Set(kCustomColors, entry.key, entry.value);
   }
@@ -176,8 +182,8 @@ void CIniBase::WriteString(std::string_view key, std::string_view value) const {
 
 void CIniBase::WriteInt(std::string_view key, std::int32_t value) const {
   char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  WriteString(key, text);
+  auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  WriteString(key, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void CIniBase::WriteFloat(std::string_view key, double value) const {

@@ -49,22 +49,54 @@ void CIniFileManager::Parse(std::string text) {
         entry.key = rebase(entry.key);
         entry.value = rebase(entry.value);
       }
-      section->index.clear();
-      section->indexed = 0;
+      Invalidate(*section);
     }
   }
   buffer_ = std::move(text);
   ForgetCache();
 
-  std::string_view all(buffer_);
+  ParseText(buffer_, nullptr);
+}
+
+bool CIniFileManager::ReadSection(const std::string& path, std::string_view section,
+                                  std::string* error) {
+  std::string text;
+  bool ok = corvane::ini::ReadWholeFile(path, text, error);
+  const std::string wanted(section);
+  ParseText(text, &wanted);
+  // Keep only what the section's entries point into.
+  for (auto& s : sections_) {
+    for (auto& e : s->entries) {
+      e.key = Store(e.key);
+      e.value = Store(e.value);
+    }
+  }
+  return ok;
+}
+
+void CIniFileManager::ParseText(std::string_view all, const std::string* onlySection) {
+  // Lines left to parse bound the size of a section that is still growing;
+  // reserving that once avoids copying a large section again and again.
+  std::size_t linesLeft = static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
+  auto append = [&linesLeft](Section& section, std::string_view key, std::string_view value) {
+    auto& entries = section.entries;
+    if (entries.size() == entries.capacity() && entries.size() >= 256) {
+      entries.reserve(entries.size() + linesLeft);
+    }
+    Entry e{key, value};
+    e.hash = static_cast<std::uint32_t>(corvane::ini::NoCaseHash{}(key));
+    entries.push_back(e);
+  };
   std::string currentName;
   Section* current = nullptr;
+  bool skipping = onlySection && !onlySection->empty();
   std::size_t pos = 0;
   while (pos < all.size()) {
     std::size_t end = all.find('\n', pos);
     if (end == std::string_view::npos) end = all.size();
     std::string_view line = all.substr(pos, end - pos);
     pos = end + 1;
+    --linesLeft;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::size_t first = 0;
     while (first < line.size() && IsBlank(line[first])) ++first;
@@ -77,15 +109,17 @@ void CIniFileManager::Parse(std::string text) {
       if (close != std::string_view::npos) name = name.substr(0, close);
       currentName.assign(name);
       current = nullptr;  // a header alone creates no section
+      skipping = onlySection && !EqualsNoCase(currentName, *onlySection);
       continue;
     }
+    if (skipping) continue;
     std::size_t eq = line.find('=');
     if (eq == 0) continue;
     if (!current) current = &SectionForAppend(currentName);
     if (eq == std::string_view::npos) {
-      current->entries.push_back({std::string_view(), line});
+      append(*current, std::string_view(), line);
     } else {
-      current->entries.push_back({line.substr(0, eq), line.substr(eq + 1)});
+      append(*current, line.substr(0, eq), line.substr(eq + 1));
     }
   }
 }
@@ -117,7 +151,7 @@ bool CIniFileManager::Write(const std::string& path, std::string* error) const {
 }
 
 CIniFileManager::Section* CIniFileManager::FindSection(std::string_view name) {
-  if (cached_ && EqualsNoCase(name, cachedName_)) return cached_;
+  if (cached_ && (name == cachedName_ || EqualsNoCase(name, cachedName_))) return cached_;
   for (auto& section : sections_) {
     if (EqualsNoCase(section->name, name)) {
       cached_ = section.get();
@@ -128,21 +162,77 @@ CIniFileManager::Section* CIniFileManager::FindSection(std::string_view name) {
   return nullptr;
 }
 
+void CIniFileManager::Invalidate(Section& section) {
+  section.slots.clear();
+  section.used = 0;
+  section.indexed = 0;
+  section.cursor = 0;
+}
+
+void CIniFileManager::IndexUpTo(Section& section) {
+  const std::size_t size = section.entries.size();
+  if (section.indexed == size) return;
+  auto place = [&section](std::uint32_t entryIndex) {
+    const std::size_t mask = section.slots.size() - 1;
+    Entry& e = section.entries[entryIndex];
+    for (std::size_t i = e.hash & mask;; i = (i + 1) & mask) {
+      Section::Slot& slot = section.slots[i];
+      if (slot.entry == 0) {
+        slot = {e.hash, entryIndex + 1};
+        ++section.used;
+        return;
+      }
+      if (slot.hash == e.hash && EqualsNoCase(section.entries[slot.entry - 1].key, e.key)) {
+        e.first = false;  // a later duplicate; the first one answers
+        return;
+      }
+    }
+  };
+  if ((size + 1) * 2 > section.slots.size()) {
+    std::size_t capacity = 16;
+    while (capacity < (size + 1) * 2) capacity *= 2;
+    section.slots.assign(capacity, Section::Slot{0, 0});
+    section.used = 0;
+    for (std::size_t i = 0; i < section.indexed; ++i) {
+      if (section.entries[i].first) place(static_cast<std::uint32_t>(i));
+    }
+  }
+  for (std::size_t i = section.indexed; i < size; ++i) {
+    section.entries[i].first = true;
+    place(static_cast<std::uint32_t>(i));
+  }
+  section.indexed = size;
+}
+
 std::optional<std::string_view> CIniFileManager::Find(std::string_view sectionName,
                                                       std::string_view key) {
   Section* section = FindSection(sectionName);
   if (!section) return std::nullopt;
-  // Index lazily; try_emplace keeps the first of duplicate keys.
-  for (; section->indexed < section->entries.size(); ++section->indexed) {
-    section->index.try_emplace(section->entries[section->indexed].key, section->indexed);
+  IndexUpTo(*section);
+  if (section->cursor < section->entries.size()) {
+    const Entry& next = section->entries[section->cursor];
+    if (next.first && EqualsNoCase(next.key, key)) {
+      ++section->cursor;
+      return next.value;
+    }
   }
-  auto it = section->index.find(key);
-  if (it == section->index.end()) return std::nullopt;
-  return section->entries[it->second].value;
+  const std::uint32_t hash = static_cast<std::uint32_t>(corvane::ini::NoCaseHash{}(key));
+  const std::size_t mask = section->slots.size() - 1;
+  for (std::size_t i = hash & mask; section->slots[i].entry != 0; i = (i + 1) & mask) {
+    if (section->slots[i].hash != hash) continue;
+    const std::uint32_t index = section->slots[i].entry - 1;
+    const Entry& e = section->entries[index];
+    if (EqualsNoCase(e.key, key)) {
+      section->cursor = index + 1;
+      return e.value;
+    }
+  }
+  return std::nullopt;
 }
 
 CIniFileManager::Section& CIniFileManager::SectionForAppend(std::string_view name) {
-  if (lastAppend_ && EqualsNoCase(lastAppend_->name, name)) return *lastAppend_;
+  if (lastAppend_ && (lastAppend_->name == name || EqualsNoCase(lastAppend_->name, name)))
+    return *lastAppend_;
   for (auto& section : sections_) {
     if (EqualsNoCase(section->name, name)) return *(lastAppend_ = section.get());
   }
@@ -169,7 +259,9 @@ std::string_view CIniFileManager::Store(std::string_view text) {
 void CIniFileManager::Set(std::string_view section, std::string_view key,
                           std::string_view value) {
   Section& target = SectionForAppend(section);
-  target.entries.push_back({Store(key), Store(value)});
+  Entry e{Store(key), Store(value)};
+  e.hash = static_cast<std::uint32_t>(corvane::ini::NoCaseHash{}(e.key));
+  target.entries.push_back(e);
 }
 
 void CIniFileManager::Replace(std::string_view sectionName, std::string_view key,
@@ -177,7 +269,7 @@ void CIniFileManager::Replace(std::string_view sectionName, std::string_view key
   if (Section* section = FindSection(sectionName)) {
     for (auto& e : section->entries) {
       if (EqualsNoCase(e.key, key)) {
-        e.value = Store(value);
+        e.value = Store(value);  // the index holds positions, not values
         return;
       }
     }
@@ -189,8 +281,7 @@ void CIniFileManager::Remove(std::string_view sectionName, std::string_view key)
   Section* section = FindSection(sectionName);
   if (!section) return;
   std::erase_if(section->entries, [&](const Entry& e) { return EqualsNoCase(e.key, key); });
-  section->index.clear();
-  section->indexed = 0;
+  Invalidate(*section);
 }
 
 void CIniFileManager::RemoveSection(std::string_view name) {

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "config/nocase.h"
@@ -18,15 +18,24 @@ class CIniFileManager {
   struct Entry {
     std::string_view key;
     std::string_view value;
+    std::uint32_t hash = 0;  // of the folded key
+    bool first = true;       // no earlier entry of the section has this key
   };
   struct Section {
     std::string name;
     std::vector<Entry> entries;
-    // Lookup index over entries[0, indexed): folded key -> first entry.
-    std::unordered_map<std::string_view, std::size_t, corvane::ini::NoCaseHash,
-                       corvane::ini::NoCaseEqual>
-        index;
+    // Open-addressing index over entries[0, indexed): per slot the key's
+    // hash and the entry index + 1 of its first entry (0: free slot).
+    struct Slot {
+      std::uint32_t hash;
+      std::uint32_t entry;
+    };
+    std::vector<Slot> slots;
+    std::size_t used = 0;
     std::size_t indexed = 0;
+    // Keys are mostly asked for in file order: the entry after the last one
+    // found is tried before the index.
+    std::size_t cursor = 0;
   };
 
   CIniFileManager() = default;
@@ -38,6 +47,10 @@ class CIniFileManager {
   bool Read(const std::string& path, std::string* error = nullptr);
   // Parses text (the file's contents) into the image.
   void Parse(std::string text);
+
+  // Parses only the entries of one section of a file.
+  bool ReadSection(const std::string& path, std::string_view section,
+                   std::string* error = nullptr);
 
   // Writes the image over path (crash-safe, owner-only permissions).
   bool Write(const std::string& path, std::string* error = nullptr) const;
@@ -69,6 +82,9 @@ class CIniFileManager {
   Section& SectionForAppend(std::string_view name);
   std::string_view Store(std::string_view text);
   void ForgetCache();
+  void ParseText(std::string_view text, const std::string* onlySection);
+  static void Invalidate(Section& section);
+  static void IndexUpTo(Section& section);
 
   std::string buffer_;  // parsed file text; entries point into it
   std::vector<std::unique_ptr<char[]>> chunks_;  // storage of entries added by Set
