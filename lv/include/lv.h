@@ -802,6 +802,7 @@ enum lv_reason {
   LV_RC_LAND_LIMIT_EXCEEDED = 2,
   LV_RC_NO_SUCH_CITIZEN = 3,
   LV_RC_UNABLE_TO_FIND_OLD_ELEMENT = 4,
+  LV_RC_MESSAGE_LENGTH_BAD = 4, /* what the library means by 4 */
   LV_RC_LICENSE_PASSWORD_CONTAINS_SPACE = 5,
   LV_RC_PASSWORD_TOO_LONG = 6,
   LV_RC_LICENSE_PASSWORD_TOO_SHORT = 7,
@@ -1143,6 +1144,35 @@ LV_API lv_callback_fn lv_callback(int callback);
 LV_API int lv_instance_callback_set(int callback, lv_callback_fn handler);
 LV_API int lv_wait(int milliseconds);
 LV_API int lv_instance_wait(lv_handle instance);
+
+/* ---- Sessions, chat and presence ---- */
+LV_API int lv_login(void);
+LV_API int lv_enter(const char *world);
+LV_API int lv_enterW(const char16_t *world);
+LV_API int lv_exit(void);
+LV_API int lv_say(const char *text);
+LV_API int lv_sayW(const char16_t *text);
+LV_API int lv_say_channel(const char *text, int channel);
+LV_API int lv_say_channelW(const char16_t *text, int channel);
+LV_API int lv_whisper(int session, const char *text);
+LV_API int lv_whisperW(int session, const char16_t *text);
+LV_API int lv_console_message(int session);
+LV_API int lv_listen(int channels);
+LV_API int lv_state_change(void);
+LV_API int lv_teleport(int session);
+LV_API int lv_avatar_set(int session);
+LV_API int lv_avatar_reload(int citizen, int session);
+LV_API int lv_avatar_location(int citizen, int session, const char *name);
+LV_API int lv_avatar_locationW(int citizen, int session, const char16_t *name);
+LV_API int lv_avatar_click(int session);
+LV_API int lv_url_send(int session, const char *url, const char *target);
+LV_API int lv_url_sendW(int session, const char16_t *url, const char16_t *target);
+LV_API int lv_url_click(const char *url);
+LV_API int lv_url_clickW(const char16_t *url);
+LV_API int lv_noise(int session);
+LV_API int lv_camera_set(int session);
+LV_API int lv_toolbar_click(void);
+LV_API int lv_address(int session);
 
 #ifdef __cplusplus
 }

@@ -10,7 +10,7 @@ int main(void) {
   if (lv_init(LV_BUILD) != 0) return 2;
   if (lv_instance() != instance) return 3;
   if (LV_WORLD_LIGHT_RED != 83 || LV_ATTRIBUTE_COUNT != 616) return 4;
-  if (lv_create_resolved(0, 0, &instance) == 0) return 5; /* no session reachable here */
+  if (lv_create_resolved(0x0100007Fu, 1, &instance) == 0) return 5; /* nothing listens on port 1 */
   if (lv_wait(0) != 0) return 6;
   lv_term();
   puts("ok");

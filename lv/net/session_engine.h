@@ -1,0 +1,145 @@
+// The session engine of one instance: its four connections, login, world
+// entry, keep-alive, silence timeouts, the watchdog that reconnects, and the
+// dispatch of everything the servers send.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api/instance.h"
+#include "api/session_port.h"
+#include "net/connection.h"
+#include "net/rights.h"
+
+namespace lv {
+
+class CSessionEngine final : public ISession {
+ public:
+  explicit CSessionEngine(CLVSDK &instance);
+  ~CSessionEngine() override;
+
+  // ISession
+  int ConnectUniverse(uint32_t address, int port, bool async) override;
+  void Process() override;
+  void Close() override;
+  void InterestMaskChanged(uint32_t mask) override;
+
+  // The engine of an instance, or null for instances without a network session.
+  static CSessionEngine *Of(CLVSDK &instance);
+
+  // Operations of the session itself.
+  int Login();
+  int Enter(const std::string &world, bool global);
+  int Exit();
+  bool InWorld() const;
+  bool UniverseLoggedIn() const { return universe_.loggedIn && universe_.Connected(); }
+
+  // Request pattern: send on a connection, and the synchronous wait.
+  int SendUniverse(CLVPacket &packet) { return universe_.SendPacket(packet); }
+  int SendWorld(CLVPacket &packet) { return world_.SendPacket(packet); }
+  int WaitUniverse(int type) { return WaitFor(universe_, type); }
+  int WaitWorld(int type) { return WaitFor(world_, type); }
+  int UniverseReason() const { return universe_.reason; }
+  int WorldReason() const { return world_.reason; }
+  void SetUniverseReason(int reason) { universe_.reason = reason; }
+
+  // The state report of lv_state_change, kept for automatic re-entry.
+  void ReportState();
+  bool StateReported() const { return stateReported_; }
+
+  // Client kind from the first character of the login name.
+  bool IsTourist() const { return clientKind_ == '"'; }
+  bool IsBot() const { return clientKind_ == '['; }
+  bool UniverseAllowsCav() const { return universeAllowsCav_; }
+  int LoginOwner() const { return loginOwner_; }
+  const CRightsList &Rights(int kind) const { return rights_[kind]; }
+
+  // Whisper rate window (the say window lives in the instance).
+  uint64_t whisperWindowStart = 0;
+  uint16_t whisperWindowCount = 0;
+  bool queryInProgress = false;
+
+  // Called by the connections.
+  void HandlePacket(CLVPollBase &connection, const CLVPacket &packet);
+  void OnConnected(CLVPollBase &connection);
+  void OnDisconnected(CLVPollBase &connection);
+
+  // For tests: sleeping inside synchronous waits (3 ms steps).
+  static void SetSleepHook(std::function<void(int milliseconds)> hook);
+
+  CLVPollBase &universe() { return universe_; }
+  CLVPollBase &world() { return world_; }
+
+ private:
+  friend struct DispatchAccess;
+
+  int WaitFor(CLVPollBase &connection, int type);
+  void Sleep(int milliseconds);
+  void SendHello(CLVPollBase &connection);
+  void SendWorldLogin();
+  void SendTransferWorld(const std::string &name);
+  void LeaveWorld();
+  int StartEntry();
+  void Heartbeats(int64_t now);
+  void Watchdog(int64_t now);
+  void ArmWatchdog(int64_t when) { watchdog_ = when; }
+  void DisconnectUniverse();
+  void DisconnectWorld();
+  void DisconnectTransfer();
+  void DisconnectVoice();
+  bool Suppressed() const;
+
+  // Dispatch helpers (dispatch.cpp).
+  void HandlePlain(CLVPollBase &connection, const CLVPacket &packet);
+  void ReadObject(const CLVPacket &packet);
+  void OnLoginReply(const CLVPacket &packet);
+  void OnWorldLookupReply(const CLVPacket &packet);
+  void OnEnterReply(const CLVPacket &packet);
+  void OnKeyPacket(CLVPollBase &connection, const CLVPacket &packet);
+  void OnUniverseAttributes(const CLVPacket &packet);
+  void OnWorldAttributes(const CLVPacket &packet);
+  void OnWorldCapabilities(const CLVPacket &packet);
+  void OnCellBegin(const CLVPacket &packet);
+  void OnWorldDisconnect(const CLVPacket &packet);
+  void OnTransferOpen(const CLVPacket &packet);
+  void OnVoiceOpen(const CLVPacket &packet);
+  void OnTerrainData(const CLVPacket &packet);
+
+  CLVSDK &instance_;
+  CAttributeStore &attributes_;
+  CLVPollBase universe_, world_, transfer_, voice_;
+
+  uint32_t universeAddress_ = 0;
+  int universePort_ = 0;
+  bool createPending_ = false;
+  bool createAsync_ = false;
+  int64_t createStart_ = 0;
+  int64_t watchdog_ = 0;
+
+  std::string worldName_;
+  bool globalFlag_ = false;
+  bool entering_ = false;
+  bool enteredOnce_ = false;
+  int enterResult_ = 0;
+  std::vector<uint8_t> worldTicket_;
+  uint32_t worldAddress_ = 0;
+  int worldPort_ = 0;
+  std::vector<uint8_t> transferTicket_;
+  std::vector<uint8_t> voiceTicket_;
+  uint32_t voiceAddress_ = 0;  // no server message carries it; voice stays closed
+  int voicePort_ = 0;
+  int sessionNumber_ = 0;
+  int citizenNumber_ = 0;
+  int loginOwner_ = 0;
+  char clientKind_ = 0;
+  bool universeAllowsCav_ = false;
+  bool stateReported_ = false;
+  int cellX_ = 0, cellZ_ = 0;
+  int cellDepth_ = 0;
+  bool cellEnded_ = false;
+  CRightsList rights_[13];
+};
+
+}  // namespace lv

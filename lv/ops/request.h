@@ -1,0 +1,46 @@
+// The shape every operation export shares: lock, checks, the request built
+// from arguments and attributes, and the synchronous or callback finish.
+#pragma once
+
+#include <string>
+
+#include "api/instance.h"
+#include "api/library.h"
+#include "api/string_rings.h"
+#include "net/session_engine.h"
+#include "wire/packet.h"
+
+namespace lv {
+
+// Runs `body(instance, engine)` under the global lock after the 444 and 445
+// checks. Instances without a network session answer 439.
+template <typename Body>
+int RunOperation(Body &&body) noexcept {
+  return Guarded(LV_RC_OUT_OF_MEMORY, [&]() -> int {
+    ApiLock lock;
+    LibraryState &s = State();
+    if (!s.initialised) return LV_RC_NOT_INITIALIZED;
+    if (s.current == nullptr) return LV_RC_NO_INSTANCE;
+    CSessionEngine *engine = CSessionEngine::Of(*s.current);
+    if (engine == nullptr || s.current->destroyed) return LV_RC_NO_CONNECTION;
+    return body(*s.current, *engine);
+  });
+}
+
+// Adds an attribute's current value; a value of another type counts as 0 or "".
+void AddIntAttribute(CLVPacket &packet, uint16_t id, const CLVSDK &instance, int attribute);
+void AddByteAttribute(CLVPacket &packet, uint16_t id, const CLVSDK &instance, int attribute);
+void AddStringAttribute(CLVPacket &packet, uint16_t id, const CLVSDK &instance, int attribute);
+
+// The world's caretaker capability as last received.
+bool IsCaretaker(const CLVSDK &instance);
+
+// Finishes a reply operation: with its callback set returns 0 at once,
+// otherwise waits for the reply and returns the connection's reason code.
+int FinishWorldReply(CLVSDK &instance, CSessionEngine &engine, int callback, int replyType);
+int FinishUniverseReply(CLVSDK &instance, CSessionEngine &engine, int callback, int replyType);
+
+// Counts a chat line in a rate window of 100 lines per 1000 ms; false when full.
+bool TakeChatSlot(uint64_t &windowStart, uint16_t &count);
+
+}  // namespace lv
