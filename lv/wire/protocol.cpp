@@ -1,0 +1,397 @@
+#include "wire/protocol.h"
+
+#include <openssl/crypto.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "lv.h"
+
+namespace lv {
+
+bool IsCompressionExempt(uint16_t type) {
+  return type == 94 || type == 101 || type == 128 || type == 129 || type == 192;
+}
+
+namespace {
+constexpr size_t kCompressSlack = 512;
+}
+
+CLVProtocol::CLVProtocol(LVRole role)
+    : role_(role),
+      send_buf_(new uint8_t[kMaxPacketSize]),
+      compress_buf_(new uint8_t[kMaxPacketSize + kCompressSlack + kLongHeaderSize]) {
+  recv_buf_.resize(kInitialReceiveCapacity);
+  Reset();
+}
+
+CLVProtocol::~CLVProtocol() = default;
+
+void CLVProtocol::Reset() {
+  send_cipher_.Reset();
+  recv_cipher_.Reset();
+  recv_start_ = recv_len_ = 0;
+  decrypted_mark_ = 0;
+  decomp_.reset();
+  decomp_capacity_ = decomp_len_ = decomp_pos_ = frame_len_ = 0;
+  pending_ = false;
+  out_.clear();
+  out_start_ = 0;
+  highest_version_ = 1;
+  last_aux_ = 0;
+  error_ = false;
+  key_reason_ = 0;
+  if (!fixed_key_) own_key_ = CLVRsaKey();
+}
+
+void CLVProtocol::SetOwnKey(const CLVRsaKey &key) {
+  own_key_ = key;
+  fixed_key_ = key.valid();
+}
+
+void CLVProtocol::Log(const char *format, ...) {
+  if (!log_) return;
+  char line[1400];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  log_(line);
+}
+
+// ---------------------------------------------------------------------------
+// Receiving
+
+uint8_t *CLVProtocol::ReceiveSpace(size_t count) {
+  if (recv_buf_.size() - recv_len_ < count) {
+    // Move what is held to the front, then grow if that is not enough.
+    if (recv_start_ > 0) {
+      const size_t held = recv_len_ - recv_start_;
+      if (held) std::memmove(recv_buf_.data(), recv_buf_.data() + recv_start_, held);
+      recv_start_ = 0;
+      recv_len_ = held;
+    }
+    if (recv_buf_.size() - recv_len_ < count) {
+      recv_buf_.resize(std::max(recv_buf_.size() * 2, recv_len_ + count));
+    }
+  }
+  return recv_buf_.data() + recv_len_;
+}
+
+void CLVProtocol::CommitReceived(size_t count) {
+  recv_len_ = std::min(recv_len_ + count, recv_buf_.size());
+}
+
+void CLVProtocol::Feed(const void *bytes, size_t count) {
+  if (count == 0 || !bytes) return;
+  uint8_t *space = ReceiveSpace(count);
+  std::memcpy(space, bytes, count);
+  CommitReceived(count);
+}
+
+void CLVProtocol::RemoveFromBuffer(size_t count) {
+  const size_t held = recv_len_ - recv_start_;
+  if (count > held) count = held;
+  recv_start_ += count;
+  decrypted_mark_ = count >= static_cast<size_t>(decrypted_mark_) ? 0 : decrypted_mark_ - static_cast<int32_t>(count);
+  if (recv_start_ == recv_len_) recv_start_ = recv_len_ = 0;
+}
+
+bool CLVProtocol::Decipher() {
+  if (!recv_cipher_.enabled()) return true;  // the mark stays where it is (0)
+  const size_t held = recv_len_ - recv_start_;
+  // The bytes of a compressed frame whose packets are being delivered were
+  // taken already; they are never deciphered (again).
+  size_t from = static_cast<size_t>(decrypted_mark_);
+  if (pending_ && frame_len_ > from) from = frame_len_;
+  if (from < held) {
+    if (!recv_cipher_.Apply(recv_buf_.data() + recv_start_ + from, held - from)) return false;
+  }
+  decrypted_mark_ = static_cast<int32_t>(held);
+  return true;
+}
+
+LVRecv CLVProtocol::ProtocolError() {
+  error_ = true;
+  Log("Protocol error UNSERIALIZE  m_recvBufLen=%d isSet=%d", static_cast<int>(recv_len_ - recv_start_),
+      recv_cipher_.enabled() ? 1 : 0);
+  recv_start_ = recv_len_ = 0;
+  decrypted_mark_ = 0;
+  pending_ = false;
+  frame_len_ = decomp_len_ = decomp_pos_ = 0;
+  return LVRecv::kError;
+}
+
+void CLVProtocol::Delivered(const CLVPacket &packet) {
+  if (packet.version() > highest_version_) highest_version_ = packet.version();
+  last_aux_ = packet.aux();
+}
+
+LVRecv CLVProtocol::NextPacket(CLVPacket &out) {
+  if (error_) {
+    out.Clear();
+    return LVRecv::kError;
+  }
+  if (!Decipher()) {
+    Log("Protocol error Decrypt");
+    out.Clear();
+    return ProtocolError();
+  }
+  if (pending_) return NextFromInflated(out, false);
+
+  const size_t avail = recv_len_ - recv_start_;
+  if (avail < kShortHeaderSize) return LVRecv::kNeedMore;
+  const uint8_t *p = recv_buf_.data() + recv_start_;
+  // A first word of 16 may start a long header, which cannot be judged on
+  // fewer than 16 bytes (read as a short header, a compressed frame's aux 0
+  // would pass for version 0 and fail). A short packet of total length 16
+  // needs those 16 bytes as well, so waiting changes no outcome.
+  if (avail < kLongHeaderSize && GetU16(p) == kLongHeaderSize) return LVRecv::kNeedMore;
+  LVFrameHeader h;
+  if (!(avail >= kLongHeaderSize && ReadLongHeader(p, &h))) {
+    ReadShortHeader(p, &h);
+    if (!ShortHeaderValid(h)) {
+      out.Clear();
+      return ProtocolError();
+    }
+  }
+  if (avail < h.total_length) return LVRecv::kNeedMore;
+
+  if (h.type != kCompressedFrameType || h.version == 0) {
+    size_t used = 0;
+    // A complete frame cannot need more; anything but success is malformed.
+    if (out.Parse(p, avail, &used) != PARSE_OK) return ProtocolError();
+    Delivered(out);
+    if (decomp_capacity_ > kDecompressSmallBuffer) {
+      decomp_.reset();
+      decomp_capacity_ = 0;
+    }
+    RemoveFromBuffer(used);
+    return LVRecv::kPacket;
+  }
+
+  // Compressed frame: the payload follows the 10- or 16-byte header, by the
+  // header's version.
+  out.Clear();
+  const size_t header = h.version == 4 ? kLongHeaderSize : kShortHeaderSize;
+  if (h.total_length <= header) {
+    Log("Protocol error Decompress");
+    return ProtocolError();
+  }
+  const size_t payload = h.total_length - header;
+  size_t capacity = (17u * h.total_length) / 1024u * 1024u + kDecompressSmallBuffer;
+  if (capacity > kMaxPacketSize) capacity = kMaxPacketSize;
+  // A frame may inflate better than 17:1: grow the buffer, up to a fixed bound.
+  for (;;) {
+    if (decomp_capacity_ < capacity) {
+      decomp_.reset(new (std::nothrow) uint8_t[capacity]);
+      decomp_capacity_ = decomp_ ? capacity : 0;
+      if (!decomp_) {
+        Log("Protocol error Decompress");
+        return ProtocolError();
+      }
+    }
+    uLongf inflated = static_cast<uLongf>(decomp_capacity_);
+    const int rc = uncompress(decomp_.get(), &inflated, p + header, static_cast<uLong>(payload));
+    if (rc == Z_OK) {
+      decomp_len_ = inflated;
+      break;
+    }
+    if (rc == Z_BUF_ERROR && decomp_capacity_ < kMaxInflatedFrame) {
+      capacity = std::min(decomp_capacity_ * 2, kMaxInflatedFrame);
+      continue;
+    }
+    Log("Protocol error Decompress");
+    return ProtocolError();
+  }
+  decomp_pos_ = 0;
+  frame_len_ = h.total_length;
+  pending_ = true;
+  return NextFromInflated(out, true);
+}
+
+LVRecv CLVProtocol::NextFromInflated(CLVPacket &out, bool first) {
+  size_t used = 0;
+  const size_t left = decomp_len_ - decomp_pos_;
+  // A packet cut short inside the inflated bytes can never be completed.
+  if (out.Parse(decomp_.get() + decomp_pos_, left, &used) != PARSE_OK) {
+    Log(first ? "Protocol error CompressedData" : "Protocol error Decompress 2nd round");
+    Log("Protocol error unserialize from decompressed  bufLen=%d\n", static_cast<int>(left));
+    return ProtocolError();
+  }
+  decomp_pos_ += used;
+  Delivered(out);
+  if (decomp_pos_ >= decomp_len_) {
+    pending_ = false;
+    const size_t frame = frame_len_;
+    frame_len_ = 0;
+    RemoveFromBuffer(frame);
+  }
+  return LVRecv::kPacket;
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+int CLVProtocol::Send(CLVPacket &packet) {
+  if (error_) return LV_RC_SUCCESS;
+  size_t length = 0;
+  if (!packet.Serialize(send_buf_.get(), kMaxPacketSize, &length)) return LV_RC_SEND_FAILED;
+  const uint8_t *frame = send_buf_.get();
+  size_t frame_length = length;
+
+  if (length >= kCompressMinimum && !IsCompressionExempt(packet.type())) {
+    const bool long_form = packet.version() == 4;
+    const size_t header = long_form ? kLongHeaderSize : kShortHeaderSize;
+    uLongf compressed = static_cast<uLongf>(length + kCompressSlack);
+    if (compress2(compress_buf_.get() + header, &compressed, send_buf_.get(), static_cast<uLong>(length), 9) == Z_OK &&
+        compressed + header < length) {
+      uint8_t *h = compress_buf_.get();
+      const uint32_t total = static_cast<uint32_t>(compressed + header);
+      if (long_form) {
+        PutU16(h, kLongHeaderSize);
+        PutU16(h + 2, 4);
+        PutU16(h + 4, kCompressedFrameType);
+        PutU16(h + 6, 0);
+        PutU16(h + 8, 0);
+        PutU16(h + 10, 0);
+        PutSplit32(h + 12, total);
+      } else {
+        PutU16(h, static_cast<uint16_t>(total));  // < length, which fit 16 bits
+        PutU16(h + 2, 0);
+        PutU16(h + 4, kCompressedFrameType);
+        PutU16(h + 6, std::max<uint16_t>(packet.version(), 1));
+        PutU16(h + 8, 0);
+      }
+      frame = compress_buf_.get();
+      frame_length = total;
+    }
+  }
+
+  // Compact the output buffer when everything queued was taken.
+  if (out_start_ == out_.size()) {
+    out_.clear();
+    out_start_ = 0;
+  }
+  const size_t at = out_.size();
+  out_.insert(out_.end(), frame, frame + frame_length);
+  if (send_cipher_.enabled()) {
+    if (!send_cipher_.Apply(out_.data() + at, frame_length)) {
+      // Never let a plain frame onto an enciphered stream: drop it and fail
+      // the connection (the peer's keystream could not be followed anyway).
+      out_.resize(at);
+      error_ = true;
+      Log("Protocol error Encrypt  len=%d", static_cast<int>(frame_length));
+      return LV_RC_SEND_FAILED;
+    }
+  }
+  return LV_RC_SUCCESS;
+}
+
+void CLVProtocol::ConsumeOutput(size_t count) {
+  out_start_ = std::min(out_start_ + count, out_.size());
+  if (out_start_ == out_.size()) {
+    out_.clear();
+    out_start_ = 0;
+  }
+}
+
+std::vector<uint8_t> CLVProtocol::TakeOutput() {
+  std::vector<uint8_t> taken;
+  if (out_start_ == 0) {
+    taken.swap(out_);
+  } else {
+    taken.assign(out_.begin() + static_cast<std::ptrdiff_t>(out_start_), out_.end());
+    out_.clear();
+  }
+  out_start_ = 0;
+  return taken;
+}
+
+// ---------------------------------------------------------------------------
+// Key exchange
+
+bool CLVProtocol::EnsureOwnKey() {
+  if (own_key_.valid() && own_key_.has_private()) return true;
+  own_key_ = CLVRsaKey::Generate();
+  return own_key_.valid();
+}
+
+int CLVProtocol::SendKeyData(uint16_t type, const uint8_t *bytes, size_t count) {
+  CLVPacket packet(type, 3);
+  packet.AddData(kKeyVariable, bytes, count);
+  return Send(packet);
+}
+
+int CLVProtocol::StartKeyExchange() {
+  if (!fixed_key_) own_key_ = CLVRsaKey();  // a fresh pair for every exchange
+  uint8_t record[kKeyRecordSize];
+  if (!EnsureOwnKey() || !own_key_.ToRecord(record)) return key_reason_ = LV_RC_PROTOCOL_ERROR;
+  if (SendKeyData(kKeyOfferType, record, sizeof(record)) != LV_RC_SUCCESS) return key_reason_ = LV_RC_PROTOCOL_ERROR;
+  return key_reason_ = LV_RC_SUCCESS;
+}
+
+int CLVProtocol::HandleKeyPacket(const CLVPacket &packet) {
+  if (packet.type() == kKeyOfferType) return key_reason_ = OnKeyOffer(packet);
+  if (packet.type() == kKeySeedType) return key_reason_ = OnKeySeed(packet);
+  return LV_RC_SUCCESS;
+}
+
+int CLVProtocol::OnKeyOffer(const CLVPacket &packet) {
+  // The peer's public key: the client reads the server's, the server the
+  // client's. The client's send cipher starts over either way.
+  if (role_ == LVRole::kClient) send_cipher_.Reset();
+  const CLVPacketVar *var = packet.Find(kKeyVariable, VAR_DATA);
+  if (!var || var->length != kKeyRecordSize) return LV_RC_PROTOCOL_ERROR;
+  CLVRsaKey peer;
+  if (CLVRsaKey::FromRecord(var->Data(), var->length, &peer) != LV_RC_SUCCESS) return LV_RC_PROTOCOL_ERROR;
+
+  uint8_t seed[kKeySeedSize];
+  uint8_t sealed[kEncryptedSeedSize];
+  size_t sealed_length = 0;
+  bool ok = CryptoRandom(seed, sizeof(seed)) && peer.EncryptChunks(seed, sizeof(seed), sealed, &sealed_length) &&
+            sealed_length == kEncryptedSeedSize;
+  if (ok && role_ == LVRole::kServer) send_cipher_.Reset();
+  // The seed goes out in the clear (our send cipher is off), then our send
+  // direction switches to the key made from it.
+  ok = ok && SendKeyData(kKeySeedType, sealed, sealed_length) == LV_RC_SUCCESS;
+  ok = ok && send_cipher_.StartFromSeed(seed);
+  OPENSSL_cleanse(seed, sizeof(seed));
+  if (!ok) return LV_RC_PROTOCOL_ERROR;
+
+  if (role_ == LVRole::kClient) {
+    // A fresh key pair of our own, offered already enciphered.
+    if (!fixed_key_) own_key_ = CLVRsaKey();
+    uint8_t record[kKeyRecordSize];
+    if (!EnsureOwnKey() || !own_key_.ToRecord(record)) return LV_RC_PROTOCOL_ERROR;
+    if (SendKeyData(kKeyOfferType, record, sizeof(record)) != LV_RC_SUCCESS) return LV_RC_PROTOCOL_ERROR;
+  }
+  return LV_RC_SUCCESS;
+}
+
+int CLVProtocol::OnKeySeed(const CLVPacket &packet) {
+  recv_cipher_.Reset();
+  const CLVPacketVar *var = packet.Find(kKeyVariable, VAR_DATA);
+  if (!var || var->length == 0) return LV_RC_PROTOCOL_ERROR;
+  const uint8_t *data = var->Data();
+  bool all_zero = true;
+  for (uint32_t i = 0; i < var->length && all_zero; ++i) all_zero = data[i] == 0;
+  if (all_zero) return LV_RC_PROTOCOL_ERROR;
+  // Exactly six 64-byte blocks, deciphered into a buffer of exactly 256.
+  if (var->length != kEncryptedSeedSize) return LV_RC_PROTOCOL_ERROR;
+  if (!own_key_.valid() || !own_key_.has_private()) return LV_RC_PROTOCOL_ERROR;
+  uint8_t seed[kKeySeedSize];
+  size_t seed_length = 0;
+  if (!own_key_.DecryptChunks(data, var->length, seed, sizeof(seed), &seed_length)) return LV_RC_PROTOCOL_ERROR;
+  bool seed_zero = true;
+  for (size_t i = 0; i < seed_length && seed_zero; ++i) seed_zero = seed[i] == 0;
+  int rc = LV_RC_SUCCESS;
+  if (seed_length != kKeySeedSize || seed_zero || !recv_cipher_.StartFromSeed(seed)) rc = LV_RC_PROTOCOL_ERROR;
+  OPENSSL_cleanse(seed, sizeof(seed));
+  return rc;
+}
+
+}  // namespace lv
