@@ -1,0 +1,161 @@
+#include "message_log.h"
+
+#include <cinttypes>
+#include <cstring>
+
+#include "wire/message_catalog.h"
+#include "wire/packet.h"
+
+namespace lvs {
+
+MessageLog::~MessageLog() {
+  if (file_ && own_) std::fclose(file_);
+}
+
+bool MessageLog::Open(const std::string &path) {
+  if (path == "-") {
+    file_ = stdout;
+    own_ = false;
+    return true;
+  }
+  file_ = std::fopen(path.c_str(), "a");
+  own_ = file_ != nullptr;
+  return file_ != nullptr;
+}
+
+bool MessageLog::IsSecret(uint16_t type, uint16_t id) {
+  using namespace lv::wire;
+  // Positional families first: small ids are attribute indices there.
+  if (type == MSG_ATTRIBUTES || type == MSG_ATTRIBUTES_CHANGE) return id == 74 || id == 153 || id == 25;
+  if (type == MSG_WORLD_ATTRIBUTES_SEND) return id == 75 || id == 154;
+  if (type == MSG_QUERY || type == MSG_QUERY_5X5 || type == MSG_WORLD_CAPABILITIES) return false;
+  switch (id) {
+    case var::kCitizenPassword:
+    case var::kCitizenPrivilegePassword:
+    case var::kCitizenSecPassword:
+    case var::kKeyExchange:
+    case var::kLicensePassword:
+    case var::kPrivilegeDigest:
+    case var::kAdminPassword:
+    case var::kServerPassword:
+    case var::kWorldTicket:
+    case var::kXferTicket:
+    case var::kVoipTicket:
+    case var::kCitizenHash:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+void AppendQuoted(std::string &out, const uint8_t *p, size_t n) {
+  out.push_back('"');
+  for (size_t i = 0; i < n && p[i]; ++i) {
+    const unsigned char c = p[i];
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20 || c == 0x7f) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      out += b;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+std::string MessageLog::Format(bool incoming, uint32_t connection, char kind, const lv::CLVPacket &packet) {
+  std::string line;
+  line.reserve(128);
+  char head[96];
+  const auto *info = lv::wire::FindMessage(packet.type());
+  std::snprintf(head, sizeof head, "%s c%u %c %s(%u)", incoming ? "in" : "out", connection, kind,
+                info ? info->name : "MSG_UNKNOWN", packet.type());
+  line += head;
+  for (const lv::CLVPacketVar &v : packet.vars()) {
+    char b[64];
+    std::snprintf(b, sizeof b, " %u=", v.id);
+    line += b;
+    if (IsSecret(packet.type(), v.id)) {
+      line += "***";
+      continue;
+    }
+    const uint8_t *d = v.Data();
+    switch (v.type) {
+      case lv::VAR_BYTE:
+        std::snprintf(b, sizeof b, "b%u", v.length ? d[0] : 0);
+        line += b;
+        break;
+      case lv::VAR_INT: {
+        int32_t x = 0;
+        if (v.length >= 4) std::memcpy(&x, d, 4);
+        std::snprintf(b, sizeof b, "%d", x);
+        line += b;
+        break;
+      }
+      case lv::VAR_FLOAT: {
+        float f = 0;
+        if (v.length >= 4) std::memcpy(&f, d, 4);
+        std::snprintf(b, sizeof b, "f%g", static_cast<double>(f));
+        line += b;
+        break;
+      }
+      case lv::VAR_INT64: {
+        int64_t x = 0;
+        if (v.length >= 8) std::memcpy(&x, d, 8);
+        std::snprintf(b, sizeof b, "l%" PRId64, x);
+        line += b;
+        break;
+      }
+      case lv::VAR_DOUBLE: {
+        double f = 0;
+        if (v.length >= 8) std::memcpy(&f, d, 8);
+        std::snprintf(b, sizeof b, "d%g", f);
+        line += b;
+        break;
+      }
+      case lv::VAR_STRING:
+        AppendQuoted(line, d, v.length);
+        break;
+      case lv::VAR_DATA:
+      case lv::VAR_LARGE_DATA: {
+        std::snprintf(b, sizeof b, "x%u:", v.length);
+        line += b;
+        const size_t n = v.length < 64 ? v.length : 64;
+        for (size_t i = 0; i < n; ++i) {
+          std::snprintf(b, sizeof b, "%02x", d[i]);
+          line += b;
+        }
+        if (n < v.length) line += "...";
+        break;
+      }
+      default:
+        line += "-";
+    }
+  }
+  return line;
+}
+
+void MessageLog::Write(const std::string &line) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+  std::fprintf(file_, "%lld %s\n", static_cast<long long>(ms), line.c_str());
+  std::fflush(file_);
+}
+
+void MessageLog::Packet(bool incoming, uint32_t connection, char kind, const lv::CLVPacket &packet) {
+  if (!file_) return;
+  Write(Format(incoming, connection, kind, packet));
+}
+
+void MessageLog::Note(uint32_t connection, const std::string &text) {
+  if (!file_) return;
+  Write("-- c" + std::to_string(connection) + " " + text);
+}
+
+}  // namespace lvs

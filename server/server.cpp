@@ -1,0 +1,348 @@
+#include "server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "lv.h"
+#include "visitors.h"
+#include "wire/message_catalog.h"
+#include "world.h"
+
+namespace lvs {
+namespace {
+
+int64_t MonotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool SetNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL, 0);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 && fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+}
+
+}  // namespace
+
+Server::Server(Config cfg) : cfg_(std::move(cfg)) { now_ms_ = MonotonicMs(); }
+
+Server::~Server() {
+  for (auto &[fd, c] : conns_) close(fd);
+  for (auto &w : worlds_)
+    if (w->listen_fd >= 0) close(w->listen_fd);
+  if (universe_fd_ >= 0) close(universe_fd_);
+  for (int fd : wake_)
+    if (fd >= 0) close(fd);
+}
+
+bool Server::Listen(uint16_t port, int *fd_out, uint16_t *bound, std::string *error) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return *error = std::string("socket: ") + std::strerror(errno), false;
+  const int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = bind_addr_;
+  if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(fd, 512) != 0 || !SetNonBlocking(fd)) {
+    *error = "cannot listen on " + cfg_.bind + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+  *bound = ntohs(a.sin_port);
+  *fd_out = fd;
+  return true;
+}
+
+bool Server::Start(std::string *error) {
+  in_addr addr{};
+  if (inet_pton(AF_INET, cfg_.bind.c_str(), &addr) != 1) return *error = "bad bind address " + cfg_.bind, false;
+  bind_addr_ = addr.s_addr;
+  if (!cfg_.log_path.empty() && !log_.Open(cfg_.log_path)) return *error = "cannot open log " + cfg_.log_path, false;
+  if (!store_.Open(cfg_.data_dir, error)) return false;
+  // One key pair for the whole run, made fresh at every start.
+  key_ = lv::CLVRsaKey::Generate();
+  if (!key_.valid()) return *error = "cannot generate the server key", false;
+  if (pipe(wake_) != 0 || !SetNonBlocking(wake_[0]) || !SetNonBlocking(wake_[1]))
+    return *error = std::string("pipe: ") + std::strerror(errno), false;
+  if (!Listen(static_cast<uint16_t>(cfg_.port), &universe_fd_, &universe_port_, error)) return false;
+  for (const WorldConfig &wc : cfg_.worlds) {
+    auto w = std::make_unique<World>(*this, wc);
+    if (!Listen(wc.port, &w->listen_fd, &w->port, error)) return false;
+    w->Load();
+    worlds_.push_back(std::move(w));
+  }
+  visitors_ = std::make_unique<Visitors>(*this, cfg_.visitors);
+  now_ms_ = last_timer_ms_ = MonotonicMs();
+  visitors_->Start(now_ms_);
+  return true;
+}
+
+std::string Server::StartLine() const {
+  std::string s = "lvserver: universe on " + cfg_.bind + ":" + std::to_string(universe_port_) + ", worlds:";
+  if (worlds_.empty()) s += " none";
+  for (size_t i = 0; i < worlds_.size(); ++i)
+    s += (i ? ", " : " ") + worlds_[i]->name() + " " + cfg_.bind + ":" + std::to_string(worlds_[i]->port);
+  return s;
+}
+
+uint16_t Server::world_port(const std::string &name) const {
+  for (const auto &w : worlds_)
+    if (strcasecmp(w->name().c_str(), name.c_str()) == 0) return w->port;
+  return 0;
+}
+
+World *Server::FindWorld(const std::string &name) {
+  for (auto &w : worlds_)
+    if (strcasecmp(w->name().c_str(), name.c_str()) == 0) return w.get();
+  return nullptr;
+}
+
+const CitizenConfig *Server::FindCitizen(int32_t number) const {
+  for (const auto &c : cfg_.citizens)
+    if (c.number == number) return &c;
+  return nullptr;
+}
+
+void Server::Stop() {
+  stop_.store(true);
+  if (wake_[1] >= 0) {
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = write(wake_[1], &b, 1);
+  }
+}
+
+void Server::Run() {
+  while (!stop_.load()) RunOnce(1000);
+}
+
+void Server::Accept(int listen_fd, ConnKind kind, World *world) {
+  for (int i = 0; i < 64; ++i) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    const int fd = accept(listen_fd, reinterpret_cast<sockaddr *>(&a), &len);
+    if (fd < 0) return;
+    if (static_cast<int>(conns_.size()) >= cfg_.max_connections || !SetNonBlocking(fd)) {
+      close(fd);
+      continue;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto c = std::make_unique<Conn>(next_conn_id_++, fd, kind);
+    c->world = world;
+    c->peer = a.sin_addr.s_addr;
+    c->proto.SetOwnKey(key_);
+    c->last_recv_ms = c->last_send_ms = now_ms_;
+    if (log_.enabled()) {
+      char ip[INET_ADDRSTRLEN] = "?";
+      inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
+      log_.Note(c->id, std::string("accepted ") + (kind == ConnKind::kUniverse ? "universe" : "world " + world->name()) +
+                           " from " + ip + ":" + std::to_string(ntohs(a.sin_port)));
+    }
+    Conn *raw = c.get();
+    conns_[fd] = std::move(c);
+    if (cfg_.greeting) {
+      lv::CLVPacket g(lv::wire::MSG_GREETING, 1);
+      Send(raw, g);
+    }
+  }
+}
+
+void Server::Send(Conn *c, lv::CLVPacket &p) {
+  if (!c || c->dead) return;
+  if (log_.enabled()) log_.Packet(false, c->id, c->Tag(), p);
+  if (c->proto.Send(p) != LV_RC_SUCCESS) {
+    Drop(c, "send failed");
+    return;
+  }
+  c->last_send_ms = now_ms_;
+  if (c->proto.output_size() > kMaxQueuedOutput) Drop(c, "output queue over its limit");
+}
+
+void Server::Drop(Conn *c, const char *why) {
+  if (c->dead) return;
+  log_.Note(c->id, std::string("dropped: ") + why);
+  c->dead = true;
+}
+
+void Server::Read(Conn *c) {
+  for (int round = 0; round < 4 && !c->dead; ++round) {
+    uint8_t *space = c->proto.ReceiveSpace(65536);
+    const ssize_t n = recv(c->fd, space, 65536, 0);
+    if (n > 0) {
+      c->proto.CommitReceived(static_cast<size_t>(n));
+      c->last_recv_ms = now_ms_;
+      Process(c);
+      if (c->proto.buffered() > kMaxBufferedInput) Drop(c, "input over its limit");
+      if (n < 65536) return;
+      continue;
+    }
+    if (n == 0) {
+      log_.Note(c->id, "closed by peer");
+      c->dead = true;
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      Drop(c, std::strerror(errno));
+    }
+    return;
+  }
+}
+
+bool Server::Validate(const lv::CLVPacket &p) const {
+  for (const lv::CLVPacketVar &v : p.vars()) {
+    if (v.type == lv::VAR_STRING && v.length > kMaxVarString) return false;
+    if ((v.type == lv::VAR_DATA || v.type == lv::VAR_LARGE_DATA) && v.length > kMaxVarData) return false;
+    if (v.type == lv::VAR_NONE || v.type > lv::VAR_LARGE_DATA) return false;
+  }
+  return true;
+}
+
+void Server::Process(Conn *c) {
+  using namespace lv::wire;
+  // Bounded per pass so one client cannot starve the rest; what is left
+  // waits in the buffer for the next read.
+  for (int n = 0; n < 256 && !c->dead && !c->closing; ++n) {
+    const lv::LVRecv r = c->proto.NextPacket(in_);
+    if (r == lv::LVRecv::kNeedMore) return;
+    if (r == lv::LVRecv::kError) return Drop(c, "protocol error");
+    if (log_.enabled()) log_.Packet(true, c->id, c->Tag(), in_);
+    if (!Validate(in_)) return Drop(c, "oversized or untyped variable");
+    const uint16_t type = in_.type();
+    if (type == MSG_HELLO) {
+      if (!c->key_started) {
+        c->key_started = true;
+        // The offer goes out in the clear: log it before it is queued.
+        if (c->proto.StartKeyExchange() != LV_RC_SUCCESS) return Drop(c, "key exchange failed");
+        if (log_.enabled()) log_.Note(c->id, "out MSG_KEY_OFFER(1) 80=***");
+      }
+      continue;
+    }
+    if (type == MSG_KEY_OFFER || type == MSG_KEY_SEED) {
+      if (!c->key_started || c->proto.HandleKeyPacket(in_) != LV_RC_SUCCESS) return Drop(c, "bad key exchange");
+      if (type == MSG_KEY_OFFER && log_.enabled()) log_.Note(c->id, "out MSG_KEY_SEED(2) 80=***");
+      continue;
+    }
+    if (!c->proto.secured()) return Drop(c, "request before the key exchange");
+    if (type == MSG_HEARTBEAT) continue;
+    const bool ok = c->kind == ConnKind::kUniverse ? HandleUniverse(c, in_) : c->world->HandlePacket(c, in_);
+    if (!ok) return Drop(c, "request out of protocol");
+  }
+}
+
+void Server::Flush(Conn *c) {
+  while (c->proto.output_size() > 0) {
+    const ssize_t n = send(c->fd, c->proto.output(), c->proto.output_size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      c->proto.ConsumeOutput(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    c->dead = true;
+    c->closing = false;
+    return;
+  }
+}
+
+void Server::Timers() {
+  const int64_t hb = static_cast<int64_t>(cfg_.heartbeat_s) * 1000;
+  const int64_t idle = static_cast<int64_t>(cfg_.idle_timeout_s) * 1000;
+  for (auto &[fd, cp] : conns_) {
+    Conn *c = cp.get();
+    if (c->dead) continue;
+    if (!c->proto.secured()) {
+      if (now_ms_ - c->last_recv_ms > kKeyExchangeTimeoutMs) Drop(c, "no key exchange");
+      continue;
+    }
+    if (now_ms_ - c->last_recv_ms > idle) {
+      Drop(c, "silent too long");
+      continue;
+    }
+    if (now_ms_ - c->last_send_ms >= hb) {
+      lv::CLVPacket p(lv::wire::MSG_HEARTBEAT);
+      Send(c, p);
+    }
+  }
+  for (auto &w : worlds_) w->Tick(now_ms_);
+}
+
+void Server::Close(Conn *c) {
+  log_.Note(c->id, "closed");
+  if (c->kind == ConnKind::kUniverse) Logout(c);
+  else if (c->world) c->world->ConnectionClosed(c);
+  close(c->fd);
+}
+
+void Server::Reap() {
+  for (auto it = conns_.begin(); it != conns_.end();) {
+    Conn *c = it->second.get();
+    if (c->closing && c->proto.output_size() == 0) c->dead = true;
+    if (c->dead) {
+      Close(c);
+      it = conns_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Server::RunOnce(int timeout_ms) {
+  std::vector<pollfd> fds;
+  fds.reserve(conns_.size() + worlds_.size() + 2);
+  fds.push_back({wake_[0], POLLIN, 0});
+  fds.push_back({universe_fd_, POLLIN, 0});
+  for (auto &w : worlds_) fds.push_back({w->listen_fd, POLLIN, 0});
+  const size_t first_conn = fds.size();
+  std::vector<Conn *> order;
+  order.reserve(conns_.size());
+  bool pending = false;
+  for (auto &[fd, c] : conns_) {
+    short ev = POLLIN;
+    if (c->proto.output_size() > 0) ev |= POLLOUT;
+    fds.push_back({fd, ev, 0});
+    order.push_back(c.get());
+    pending = pending || c->proto.HasMore();
+  }
+  now_ms_ = MonotonicMs();
+  int wait = timeout_ms;
+  const int64_t next_timer = std::min(last_timer_ms_ + 1000, visitors_ ? visitors_->NextDue() : INT64_MAX);
+  if (next_timer - now_ms_ < wait) wait = static_cast<int>(std::max<int64_t>(0, next_timer - now_ms_));
+  if (pending) wait = 0;
+  const int n = poll(fds.data(), fds.size(), wait);
+  now_ms_ = MonotonicMs();
+  if (n > 0) {
+    if (fds[0].revents & POLLIN) {
+      char buf[64];
+      while (read(wake_[0], buf, sizeof buf) > 0) {
+      }
+    }
+    if (fds[1].revents & POLLIN) Accept(universe_fd_, ConnKind::kUniverse, nullptr);
+    for (size_t i = 0; i < worlds_.size(); ++i)
+      if (fds[2 + i].revents & POLLIN) Accept(worlds_[i]->listen_fd, ConnKind::kWorld, worlds_[i].get());
+  }
+  for (size_t i = 0; i < order.size(); ++i) {
+    Conn *c = order[i];
+    const short re = fds[first_conn + i].revents;
+    if (c->dead) continue;
+    if (re & (POLLIN | POLLHUP | POLLERR)) Read(c);
+    else if (c->proto.HasMore()) Process(c);
+  }
+  if (now_ms_ - last_timer_ms_ >= 1000) {
+    last_timer_ms_ = now_ms_;
+    Timers();
+  }
+  if (visitors_) visitors_->Run(now_ms_);
+  for (auto &[fd, c] : conns_)
+    if (!c->dead && c->proto.output_size() > 0) Flush(c.get());
+  Reap();
+}
+
+}  // namespace lvs

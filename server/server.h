@@ -1,0 +1,144 @@
+// lvserver: a universe and its worlds on one poll(2) loop. Each accepted
+// connection gets the server side of the key exchange; universe connections
+// then log in and look worlds up, world connections enter with the ticket the
+// universe gave. Run() loops until Stop(); RunOnce() does one pass, so tests
+// may drive the server on a thread of their own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "config.h"
+#include "message_log.h"
+#include "store.h"
+#include "wire/crypto.h"
+#include "wire/packet.h"
+#include "wire/protocol.h"
+
+namespace lvs {
+
+class World;
+class Visitors;
+struct Avatar;
+
+enum class ConnKind : uint8_t { kUniverse, kWorld };
+
+struct Conn {
+  explicit Conn(uint32_t id_, int fd_, ConnKind kind_) : id(id_), fd(fd_), kind(kind_), proto(lv::LVRole::kServer) {}
+  uint32_t id;
+  int fd;
+  ConnKind kind;
+  World *world = nullptr;       // the world whose port accepted it
+  lv::CLVProtocol proto;
+  uint32_t peer = 0;            // IPv4, network order
+  int64_t last_recv_ms = 0;
+  int64_t last_send_ms = 0;
+  bool key_started = false;
+  bool closing = false;         // write what is queued, then close
+  bool dead = false;            // close now
+  int32_t session = 0;          // universe: the logged-in session
+  Avatar *avatar = nullptr;     // world: the entered avatar
+  char Tag() const { return kind == ConnKind::kUniverse ? 'U' : 'W'; }
+};
+
+// A universe login.
+struct UserSession {
+  int32_t session = 0;
+  int32_t citizen = 0;  // the owner citizen
+  std::string name;     // as shown in worlds ("[Name]" for bots)
+  bool bot = true;
+  Conn *conn = nullptr;
+  std::string world;    // last world looked up
+};
+
+// Hard limits on every input.
+inline constexpr size_t kMaxBufferedInput = 512 * 1024;
+inline constexpr size_t kMaxQueuedOutput = 8u << 20;
+inline constexpr size_t kMaxVarString = 4094;
+inline constexpr size_t kMaxVarData = 65000;
+inline constexpr int kKeyExchangeTimeoutMs = 30000;
+
+class Server {
+ public:
+  explicit Server(Config cfg);
+  ~Server();
+  Server(const Server &) = delete;
+  Server &operator=(const Server &) = delete;
+
+  // Opens the store, the log and every listener; loads the worlds.
+  bool Start(std::string *error);
+  // One pass: waits at most `timeout_ms` for activity and handles it.
+  void RunOnce(int timeout_ms);
+  void Run();
+  // Safe from any thread and from signal handlers.
+  void Stop();
+  bool stopping() const { return stop_.load(); }
+
+  uint16_t universe_port() const { return universe_port_; }
+  uint16_t world_port(const std::string &name) const;
+  std::string StartLine() const;
+  size_t connection_count() const { return conns_.size(); }
+
+  // For worlds and visitors.
+  void Send(Conn *c, lv::CLVPacket &p);
+  void Drop(Conn *c, const char *why);
+  int64_t now_ms() const { return now_ms_; }
+  MessageLog &log() { return log_; }
+  Store &store() { return store_; }
+  const Config &config() const { return cfg_; }
+  const CitizenConfig *FindCitizen(int32_t number) const;
+  World *FindWorld(const std::string &name);
+  int32_t NewSession() { return next_session_++; }
+  uint32_t bind_address() const { return bind_addr_; }
+
+ private:
+  bool Listen(uint16_t port, int *fd, uint16_t *bound, std::string *error);
+  void Accept(int listen_fd, ConnKind kind, World *world);
+  void Read(Conn *c);
+  void Flush(Conn *c);
+  void Process(Conn *c);
+  bool Validate(const lv::CLVPacket &p) const;
+  void Timers();
+  void Reap();
+  void Close(Conn *c);
+
+  // Universe requests (universe.cpp).
+  bool HandleUniverse(Conn *c, const lv::CLVPacket &p);
+  void Login(Conn *c, const lv::CLVPacket &p);
+  void WorldLookup(Conn *c, const lv::CLVPacket &p);
+  void CitizenLookup(Conn *c, const lv::CLVPacket &p);
+  void CitizenAdminChange(Conn *c, const lv::CLVPacket &p);
+  void WorldList(Conn *c, const lv::CLVPacket &p);
+  void UserList(Conn *c, const lv::CLVPacket &p);
+  void SendCitizen(Conn *c, const CitizenConfig *z, int rc);
+  void SendUniverseAttributes(Conn *c);
+  void Logout(Conn *c);
+  UserSession *SessionOf(Conn *c);
+  bool IsAdmin(Conn *c);
+
+  Config cfg_;
+  MessageLog log_;
+  Store store_;
+  lv::CLVRsaKey key_;
+  std::vector<std::unique_ptr<World>> worlds_;
+  std::unique_ptr<Visitors> visitors_;
+  std::unordered_map<int, std::unique_ptr<Conn>> conns_;  // by fd
+  std::unordered_map<int32_t, UserSession> sessions_;
+  int universe_fd_ = -1;
+  uint16_t universe_port_ = 0;
+  uint32_t bind_addr_ = 0;
+  int wake_[2] = {-1, -1};
+  std::atomic<bool> stop_{false};
+  uint32_t next_conn_id_ = 1;
+  int32_t next_session_ = 1;
+  int64_t now_ms_ = 0;
+  int64_t last_timer_ms_ = 0;
+  std::vector<lv::CLVPacket *> scratch_;
+  lv::CLVPacket in_;
+};
+
+}  // namespace lvs

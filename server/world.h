@@ -1,0 +1,150 @@
+// One world: its settings and rights, the avatars present (connected clients
+// and scripted visitors), the objects by cell with their sequence numbers,
+// ejections and entry tickets. Everything runs on the server's one thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "config.h"
+#include "rights.h"
+#include "store.h"
+
+namespace lv {
+class CLVPacket;
+}
+
+namespace lvs {
+
+class Server;
+struct Conn;
+
+struct Avatar {
+  int32_t session = 0;
+  std::string name;        // as others see it: "Name", "\"Name\"" or "[Name]"
+  int32_t citizen = 0;     // 0 for tourists; a bot's owner
+  int32_t privilege = 0;
+  bool bot = false;
+  bool tourist = false;
+  int32_t x = 0, y = 0, z = 0, yaw = 0, pitch = 0, type = 0, gesture = 0, zone = 0, state = 0;
+  uint32_t address = 0;    // IPv4, network order
+  Conn *conn = nullptr;    // null for scripted visitors
+  std::vector<int32_t> sees;  // sorted sessions this avatar has been told about
+  bool Sees(int32_t s) const;
+  void See(int32_t s);
+  void Unsee(int32_t s);
+};
+
+// What the universe hands the world with a ticket.
+struct EntryPass {
+  int32_t session = 0;
+  int32_t citizen = 0;     // the citizen whose rights apply (a bot's owner)
+  std::string name;
+  bool bot = false;
+  int64_t expires_ms = 0;
+};
+
+class World {
+ public:
+  World(Server &server, const WorldConfig &cfg);
+
+  // Loads objects, cells, settings and ejections from the store.
+  void Load();
+  const std::string &name() const { return cfg_.name; }
+  int listen_fd = -1;
+  uint16_t port = 0;
+
+  // Universe side: a fresh single-use ticket for one session.
+  std::string IssueTicket(const EntryPass &pass);
+  int users() const;
+  int bots() const;
+
+  // A packet from a secured world connection. False: drop the connection.
+  bool HandlePacket(Conn *c, const lv::CLVPacket &p);
+  void ConnectionClosed(Conn *c);
+
+  // Scripted visitors and tests.
+  Avatar *Arrive(const std::string &name, int32_t citizen, bool bot, bool tourist, int32_t x, int32_t y, int32_t z,
+                 int32_t yaw, Conn *conn);
+  void Leave(int32_t session);
+  void Move(Avatar &a, int32_t x, int32_t y, int32_t z, int32_t yaw);
+  void Say(Avatar &speaker, const std::string &text);
+  void Whisper(Avatar &speaker, int32_t target, const std::string &text);
+  Avatar *FindByName(const std::string &name);
+  Avatar *FindBySession(int32_t session);
+
+  void Tick(int64_t now_ms);
+
+ private:
+  struct Cell {
+    int32_t seq = 0;
+    std::vector<int32_t> objects;  // object ids
+  };
+  enum Right { kBotsR, kBuildR, kEjectR, kEminentR, kEnterR, kSpeakerR, kSpeakR, kRightCount };
+
+  // Settings and rights.
+  std::string Setting(int index) const;
+  bool SettingBool(int index) const;
+  void RebuildRights();
+  bool Has(Right r, int32_t citizen) const;
+  bool Caretaker(int32_t citizen) const;
+  void SendAttributes(Conn *c);
+  void SendCapabilities(Conn *c, const Avatar &a);
+
+  // Avatars.
+  void HandleEnter(Conn *c, const lv::CLVPacket &p);
+  void UpdateSight(Avatar &a, bool moved);
+  void SendAvatar(Avatar &to, const Avatar &about, uint16_t type);
+  void SendChat(Avatar &to, const Avatar &from, const std::string &text, int32_t chat_type);
+  bool InSight(const Avatar &a, const Avatar &b) const;
+  void Remove(std::unordered_map<int32_t, std::unique_ptr<Avatar>>::iterator it);
+  void Eject(Avatar &by, const lv::CLVPacket &p);
+  bool Ejected(int32_t citizen, uint32_t address, int64_t now_s);
+
+  // Objects.
+  void ObjectAdd(Avatar &a, const lv::CLVPacket &p);
+  void ObjectChange(Avatar &a, const lv::CLVPacket &p);
+  void ObjectDelete(Avatar &a, const lv::CLVPacket &p);
+  void ObjectQuery(Avatar &a, const lv::CLVPacket &p);
+  void Query(Avatar &a, const lv::CLVPacket &p, int width);
+  void CellNext(Avatar &a, const lv::CLVPacket &p);
+  void DeleteAll(Avatar &a);
+  int ReadPayload(const lv::CLVPacket &p, ObjectRecord *o) const;
+  ObjectRecord *FindObject(int32_t id);
+  ObjectRecord *FindByNumber(CellKey cell, int32_t number);
+  void Place(const ObjectRecord &o);
+  void Unplace(const ObjectRecord &o);
+  void AddObjectVars(lv::CLVPacket &p, const ObjectRecord &o) const;
+  void SendCell(Conn *c, CellKey key, int32_t seq);
+  void BroadcastObject(uint16_t type, int32_t session, const ObjectRecord &o, int32_t seq);
+  void ObjectResult(Conn *c, const lv::CLVPacket &req, int rc, const ObjectRecord *o);
+  int32_t SectorSeq(int32_t sx, int32_t sz) const;
+
+  void Broadcast(lv::CLVPacket &p, const Avatar *except = nullptr);
+  void SendTo(const Avatar &a, lv::CLVPacket &p);
+
+  Server &server_;
+  WorldConfig cfg_;
+  std::map<int, std::string> settings_;
+  RightsList rights_[kRightCount];
+  RightsList caretakers_;
+  std::unordered_map<int32_t, std::unique_ptr<Avatar>> avatars_;
+  std::unordered_map<std::string, EntryPass> tickets_;
+  std::unordered_map<int32_t, ObjectRecord> objects_;
+  std::map<CellKey, Cell> cells_;
+  std::map<CellKey, int32_t> sector_seq_;
+  std::vector<EjectionRecord> ejections_;
+  int32_t seq_ = 0;
+  int32_t next_object_id_ = 1;
+};
+
+// Cell of a coordinate: floor division by 1000.
+int32_t CellOf(int32_t coordinate);
+// Sector of a cell: sector s holds cells 8s-4 to 8s+3.
+int32_t SectorOf(int32_t cell);
+
+}  // namespace lvs
