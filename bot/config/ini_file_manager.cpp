@@ -188,16 +188,20 @@ void CIniFileManager::IndexUpTo(Section& section) {
       }
     }
   };
-  if ((size + 1) * 2 > section.slots.size()) {
+  // At most three quarters full: small enough to stay in cache, probes short.
+  if ((size + 1) * 4 > section.slots.size() * 3) {
     std::size_t capacity = 16;
-    while (capacity < (size + 1) * 2) capacity *= 2;
+    while (capacity * 3 < (size + 1) * 4) capacity *= 2;
     section.slots.assign(capacity, Section::Slot{0, 0});
     section.used = 0;
     for (std::size_t i = 0; i < section.indexed; ++i) {
       if (section.entries[i].first) place(static_cast<std::uint32_t>(i));
     }
   }
+  const std::size_t mask = section.slots.size() - 1;
+  constexpr std::size_t kAhead = 16;  // hide the latency of the random slot reads
   for (std::size_t i = section.indexed; i < size; ++i) {
+    if (i + kAhead < size) __builtin_prefetch(&section.slots[section.entries[i + kAhead].hash & mask]);
     section.entries[i].first = true;
     place(static_cast<std::uint32_t>(i));
   }
