@@ -1,0 +1,85 @@
+// Configuration parsing and rights lists.
+#include <gtest/gtest.h>
+
+#include "config.h"
+#include "rights.h"
+
+namespace lvs {
+namespace {
+
+TEST(ConfigTest, ParsesEverySection) {
+  Config c;
+  std::string error;
+  ASSERT_TRUE(ParseConfig(R"(
+# comment
+[server]
+port = 0
+data = /tmp/x
+greeting = yes
+[citizen 3]
+name = Tom
+password = tompass
+bot_limit = 1
+enabled = no
+[world Beta]
+caretakers = 3
+title = Hello world
+LV_WORLD_ENTER_RIGHT = 3, 4
+[visitor Ann]
+kind = bot
+world = beta
+at 2s say Hi Corvane
+at 1500ms arrive 10 0 20
+)", &c, &error)) << error;
+  EXPECT_TRUE(c.greeting);
+  ASSERT_EQ(c.citizens.size(), 1u);
+  EXPECT_FALSE(c.citizens[0].enabled);
+  EXPECT_EQ(c.citizens[0].bot_limit, 1);
+  ASSERT_EQ(c.worlds.size(), 1u);
+  EXPECT_EQ(c.worlds[0].settings.at(112), "Hello world");
+  EXPECT_EQ(c.worlds[0].settings.at(46), "3, 4");
+  ASSERT_EQ(c.visitors.size(), 1u);
+  EXPECT_EQ(c.visitors[0].DisplayName(), "[Ann]");
+  ASSERT_EQ(c.visitors[0].script.size(), 2u);
+  EXPECT_EQ(c.visitors[0].script[0].action, "arrive");  // sorted by time
+  EXPECT_EQ(c.visitors[0].script[1].args, "Hi Corvane");
+}
+
+TEST(ConfigTest, RejectsBadInputWithTheLine) {
+  struct Case {
+    const char *text;
+    const char *error;
+  } cases[] = {
+      {"port = 1", "line 1: key outside a section"},
+      {"[server]\nport = 70000", "line 2: bad port"},
+      {"[citizen x]", "line 1: citizen section needs a number"},
+      {"[world Beta]\nno_such_setting = 1", "line 2: unknown world setting no_such_setting"},
+      {"[world Beta]\n[visitor Bo]\nworld = Beta\nat soon say hi", "line 4: bad time soon"},
+      {"[world Beta]\n[visitor Bo]\nworld = Beta\nat 1s dance", "line 4: unknown script action dance"},
+      {"[visitor Bo]\nworld = Nowhere", "line 0: visitor Bo names an unknown world"},
+      {"[citizen 2]\nname = Al", "line 0: citizen Al has no password"},
+  };
+  for (const Case &c : cases) {
+    Config cfg;
+    std::string error;
+    EXPECT_FALSE(ParseConfig(c.text, &cfg, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+TEST(RightsTest, GrantsAndDenialsFollowTheListOrder) {
+  struct Case {
+    const char *text;
+    int32_t citizen;
+    bool granted;
+  } cases[] = {
+      {"1~10", 5, true},   {"1~10, -5", 5, false}, {"*, -5", 5, true},  {"", 1, true},
+      {"", 2, false},      {"0", 0, true},          {"-3~7", 5, false}, {"0~5", 3, false},
+      {"4 7 9", 7, true},  {"4 7 9", 8, false},     {"abc, 6", 6, true}, {"*", 0, true},
+  };
+  for (const Case &c : cases) EXPECT_EQ(RightsList(c.text).Grants(c.citizen), c.granted) << c.text << " " << c.citizen;
+  EXPECT_FALSE(RightsList("").Grants(1, /*strict=*/true));
+}
+
+}  // namespace
+}  // namespace lvs

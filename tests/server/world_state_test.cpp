@@ -1,0 +1,173 @@
+// Objects, property queries and persistence across a restart; scripted visitors.
+#include <gtest/gtest.h>
+
+#include "lv.h"
+#include "test_client.h"
+#include "wire/message_catalog.h"
+
+namespace lvs::test {
+namespace {
+
+using namespace lv::wire;
+
+const char *kConfig = R"(
+[citizen 5]
+name = Keeper
+password = keeperpw
+
+[citizen 6]
+name = Plain
+password = plainpw
+
+[world Beta]
+caretakers = 5
+build_right = 5, 6
+
+[visitor Bob]
+world = Beta
+citizen = 9
+position = 0 0 0
+repeat = 500ms
+at 0s arrive
+at 100ms say Hi [Corvane]
+at 200ms whisper [Corvane] hello bot
+
+[visitor Tess]
+kind = tourist
+world = Beta
+at 0s arrive 500 0 500
+)";
+
+lv::CLVPacket AddRequest(int32_t number, int32_t x, int32_t z, const char *model) {
+  lv::CLVPacket p(MSG_OBJECT_ADD);
+  p.AddInt(var::kObjectNumber, number);
+  p.AddInt(var::kObjectX, x);
+  p.AddInt(var::kObjectY, 0);
+  p.AddInt(var::kObjectZ, z);
+  p.AddInt(var::kObjectYaw, 900);
+  p.AddInt(var::kObjectTilt, 0);
+  p.AddInt(var::kObjectRoll, 0);
+  p.AddInt(var::kObjectCallbackReference, number * 10);
+  p.AddInt(var::kObjectType, 0);
+  p.AddString(var::kObjectAction, "create color red");
+  p.AddString(var::kObjectModel, model);
+  p.AddString(var::kObjectDescription, "sign");
+  return p;
+}
+
+lv::CLVPacket QueryRequest(int32_t sx, int32_t sz, const std::vector<int32_t> &seq = std::vector<int32_t>(9, 0)) {
+  lv::CLVPacket p(MSG_QUERY);
+  p.AddInt(var::kQuerySectorX, sx);
+  p.AddInt(var::kQuerySectorZ, sz);
+  for (int i = 0; i < 9; ++i) p.AddInt(static_cast<uint16_t>(i), seq[static_cast<size_t>(i)]);
+  return p;
+}
+
+// Runs one query and collects the objects of every cell it sends.
+struct QueryResult {
+  std::vector<lv::CLVPacket> objects;
+  int32_t last_sequence = 0;
+  bool complete = false;
+};
+QueryResult RunQuery(TestClient &c, lv::CLVPacket q) {
+  c.Send(q);
+  QueryResult r;
+  auto done = c.Wait(MSG_QUERY_COMPLETE);
+  r.complete = done.has_value();
+  while (auto b = c.Wait(MSG_CELL_BEGIN, 1)) r.last_sequence = b->GetInt(var::kCellSequence);
+  while (auto o = c.Wait(MSG_CELL_OBJECT, 1)) r.objects.push_back(*o);
+  return r;
+}
+
+TEST(WorldStateTest, ObjectsKeepTheirPlaceAcrossARestart) {
+  TempDir dir;
+  const std::string data = dir.path() + "/data";
+  int32_t sequence = 0;
+  {
+    TestServer server(kConfig, data);
+    ASSERT_TRUE(server.started()) << server.error();
+    Visitor k, p;
+    ASSERT_EQ(k.Join(server, 5, "Keeper", "keeperpw", "Beta"), 0);
+    ASSERT_EQ(p.Join(server, 6, "Plain", "plainpw", "Beta"), 0);
+
+    lv::CLVPacket add = AddRequest(77, 1500, -2500, "sign1.rwx");
+    k.world.Send(add);
+    auto result = k.world.Wait(MSG_OBJECT_RESULT);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->GetInt(var::kReason), 0);
+    EXPECT_EQ(result->GetInt(var::kObjectCallbackReference), 770);
+    EXPECT_EQ(result->GetInt(var::kCellX), 1);
+    EXPECT_EQ(result->GetInt(var::kCellZ), -3);
+    // Everybody present learns of the new object with the cell's sequence.
+    auto seen = p.world.Wait(MSG_OBJECT_ADD);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->GetInt(var::kObjectX), 500);
+    EXPECT_EQ(seen->GetInt(var::kObjectZ), 500);
+    EXPECT_GT(seen->GetInt(var::kCellSequence), 0);
+
+    // Somebody else's object is not theirs to delete; a bad payload is refused.
+    lv::CLVPacket del(MSG_OBJECT_DELETE);
+    del.AddInt(var::kObjectId, result->GetInt(var::kObjectId));
+    p.world.Send(del);
+    auto refused = p.world.Wait(MSG_OBJECT_RESULT);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->GetInt(var::kReason), LV_RC_NOT_DELETE_OWNER);
+    lv::CLVPacket bad = AddRequest(78, 0, 0, "");
+    p.world.Send(bad);
+    auto invalid = p.world.Wait(MSG_OBJECT_RESULT);
+    ASSERT_TRUE(invalid);
+    EXPECT_EQ(invalid->GetInt(var::kReason), LV_RC_OBJECT_TYPE_INVALID);
+
+    QueryResult q = RunQuery(p.world, QueryRequest(0, 0));
+    ASSERT_TRUE(q.complete);
+    ASSERT_EQ(q.objects.size(), 1u);
+    sequence = q.last_sequence;
+    EXPECT_EQ(sequence, seen->GetInt(var::kCellSequence));
+  }
+  TestServer server(kConfig, data);
+  ASSERT_TRUE(server.started()) << server.error();
+  Visitor p;
+  ASSERT_EQ(p.Join(server, 6, "Plain", "plainpw", "Beta"), 0);
+  QueryResult q = RunQuery(p.world, QueryRequest(0, 0));
+  ASSERT_TRUE(q.complete);
+  ASSERT_EQ(q.objects.size(), 1u);
+  const lv::CLVPacket &o = q.objects[0];
+  EXPECT_EQ(o.GetInt(var::kObjectNumber), 77);
+  EXPECT_EQ(o.GetInt(var::kCellX) * 1000 + o.GetInt(var::kObjectX), 1500);
+  EXPECT_EQ(o.GetInt(var::kCellZ) * 1000 + o.GetInt(var::kObjectZ), -2500);
+  EXPECT_EQ(o.GetString(var::kObjectModel), "sign1.rwx");
+  EXPECT_EQ(o.GetInt(var::kObjectOwner), 5);
+  EXPECT_EQ(q.last_sequence, sequence);
+  // A client that already holds the sector's sequence gets nothing again.
+  std::vector<int32_t> held(9, 0);
+  held[4] = sequence;
+  QueryResult again = RunQuery(p.world, QueryRequest(0, 0, held));
+  ASSERT_TRUE(again.complete);
+  EXPECT_TRUE(again.objects.empty());
+}
+
+TEST(WorldStateTest, ScriptedVisitorsSpeakAndWhisper) {
+  TempDir dir;
+  std::string config = kConfig;
+  config += "\n[citizen 11]\nname = Owner\npassword = ownerpw\n";
+  TestServer server(config, dir.path() + "/data");
+  ASSERT_TRUE(server.started()) << server.error();
+  Visitor bot;
+  ASSERT_EQ(bot.Join(server, 11, "Corvane", "ownerpw", "Beta"), 0);
+  bool heard = false, whispered = false, tourist = false;
+  for (int i = 0; i < 200 && !(heard && whispered && tourist); ++i) {
+    if (auto add = bot.world.Wait(MSG_AVATAR_ADD, 10))
+      tourist = tourist || add->GetString(var::kAvatarName) == "\"Tess\"";
+    if (auto say = bot.world.Wait(MSG_SAY, 50)) {
+      EXPECT_EQ(say->GetString(var::kAvatarName), "Bob");
+      if (say->GetInt(var::kChatType) == 0) heard = heard || say->GetString(var::kChatMessage) == "Hi [Corvane]";
+      if (say->GetInt(var::kChatType) == 2) whispered = whispered || say->GetString(var::kChatMessage) == "hello bot";
+    }
+  }
+  EXPECT_TRUE(heard);
+  EXPECT_TRUE(whispered);
+  EXPECT_TRUE(tourist);
+}
+
+}  // namespace
+}  // namespace lvs::test
