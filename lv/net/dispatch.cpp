@@ -425,6 +425,7 @@ void CSessionEngine::OnEnterReply(const CLVPacket &packet) {
   int reason = IntVar(packet, var::kReason);
   world_.reason = reason;
   enterResult_ = reason;
+  enterReplied_ = true;
   world_.loggedIn = reason == 0;
   entering_ = false;
   queryInProgress = false;

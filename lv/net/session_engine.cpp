@@ -240,9 +240,10 @@ int CSessionEngine::Enter(const std::string &name, bool global) {
   rc = WaitFor(universe_, MSG_WORLD_LOOKUP);
   if (rc != 0) return rc;
   if (universe_.reason != 0) return universe_.reason;
-  rc = WaitFor(world_, MSG_KEY_SEED);
-  if (rc == 0) rc = WaitFor(world_, MSG_ENTER);
-  if (rc != 0) return rc;
+  // The entry reply can arrive in the same poll as the world's key seed.
+  if (!enterReplied_) rc = WaitFor(world_, MSG_KEY_SEED);
+  if (rc == 0 && !enterReplied_) rc = WaitFor(world_, MSG_ENTER);
+  if (rc != 0 && !enterReplied_) return rc;
   return enterResult_;
 }
 
@@ -250,6 +251,7 @@ int CSessionEngine::StartEntry() {
   world_.reason = 0;
   entering_ = true;
   enterResult_ = 0;
+  enterReplied_ = false;
   CLVPacket lookup(MSG_WORLD_LOOKUP);
   lookup.AddString(var::kWorldName, worldName_);
   return universe_.SendPacket(lookup);

@@ -123,6 +123,7 @@ class CSessionEngine final : public ISession {
   bool entering_ = false;
   bool enteredOnce_ = false;
   int enterResult_ = 0;
+  bool enterReplied_ = false;
   std::vector<uint8_t> worldTicket_;
   uint32_t worldAddress_ = 0;
   int worldPort_ = 0;

@@ -1,0 +1,113 @@
+// Runs a real lvserver on loopback for end-to-end tests: a throw-away
+// configuration and data directory, a free port, and the message log.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "lv.h"
+
+namespace lvtest {
+
+class LvServerProcess {
+ public:
+  explicit LvServerProcess(const std::string &config) {
+    char pattern[] = "/tmp/lvserver-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::ofstream(dir_ + "/lvserver.conf") << config;
+  }
+  ~LvServerProcess() {
+    Stop(SIGKILL);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Starts the server (again, on the same port when restarting). False when
+  // it did not print its start line within ten seconds.
+  bool Start() {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    std::string portArg = std::to_string(port_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl(LVSERVER_PATH, "lvserver", "--config", (dir_ + "/lvserver.conf").c_str(), "--port", portArg.c_str(),
+            "--data", (dir_ + "/data").c_str(), "--log", (dir_ + "/messages.log").c_str(), nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    while (std::chrono::steady_clock::now() < deadline) {
+      ssize_t n = read(out[0], &c, 1);
+      if (n == 1) {
+        if (c == '\n') break;
+        line += c;
+      } else if (n == 0) {
+        break;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    stdout_ = out[0];
+    startLine_ = line;
+    auto pos = line.find("universe on ");
+    if (pos == std::string::npos) return false;
+    pos = line.find(':', pos + 12);
+    port_ = std::atoi(line.c_str() + pos + 1);
+    return port_ > 0;
+  }
+
+  void Stop(int signal = SIGTERM) {
+    if (pid_ <= 0) return;
+    kill(pid_, signal);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    if (stdout_ >= 0) close(stdout_);
+    stdout_ = -1;
+  }
+
+  int port() const { return port_; }
+  const std::string &startLine() const { return startLine_; }
+  std::string Log() const {
+    std::ifstream in(dir_ + "/messages.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+  int port_ = 0;
+  std::string startLine_;
+};
+
+// Pumps lv_wait until `done` holds or `seconds` pass; false on timeout.
+inline bool PumpUntil(const std::function<bool()> &done, int seconds = 10) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    lv_wait(5);
+  }
+  return true;
+}
+
+}  // namespace lvtest

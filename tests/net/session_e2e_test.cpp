@@ -1,0 +1,242 @@
+// Sessions end to end against a real lvserver on loopback.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lvserver_process.h"
+#include "net/tcp.h"
+
+using namespace lvtest;
+
+namespace {
+
+const char *kConfig = R"(
+[server]
+heartbeat = 30
+
+[citizen 2]
+name = Alice
+password = alice-secret
+
+[citizen 3]
+name = Bob
+password = bob-secret
+
+[citizen 4]
+name = Dora
+password = dora-secret
+enabled = no
+
+[world Beta]
+caretakers = 2, 3
+
+[world Closed]
+enter_right = 3
+)";
+
+struct Seen {
+  lv_handle instance;
+  int event;
+  std::string name;
+  std::string text;
+  int session;
+  int type;
+};
+std::vector<Seen> g_seen;
+
+void Record(int event) {
+  const char *name = lv_string(LV_AVATAR_NAME);
+  const char *text = event == LV_EVENT_CHAT ? lv_string(LV_CHAT_MESSAGE) : "";
+  int session = event == LV_EVENT_CHAT ? lv_int(LV_CHAT_SESSION) : lv_int(LV_AVATAR_SESSION);
+  g_seen.push_back({lv_instance(), event, name ? name : "", text ? text : "", session, lv_int(LV_CHAT_TYPE)});
+}
+void OnAdd() { Record(LV_EVENT_AVATAR_ADD); }
+void OnChange() { Record(LV_EVENT_AVATAR_CHANGE); }
+void OnDelete() { Record(LV_EVENT_AVATAR_DELETE); }
+void OnChat() { Record(LV_EVENT_CHAT); }
+void OnWorldDisconnect() { Record(LV_EVENT_WORLD_DISCONNECT); }
+
+bool SawEvent(lv_handle who, int event, const std::string &name = "", const std::string &text = "") {
+  for (const Seen &s : g_seen)
+    if (s.instance == who && s.event == event && (name.empty() || s.name == name) && (text.empty() || s.text == text))
+      return true;
+  return false;
+}
+
+class SessionE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new LvServerProcess(kConfig);
+    ASSERT_TRUE(server_->Start()) << server_->startLine();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    g_seen.clear();
+    lv_string_set_MBCS_codepage(LV_CODEPAGE_UTF8);
+    ASSERT_EQ(lv_init(LV_BUILD), 0);
+    lv_event_set(LV_EVENT_AVATAR_ADD, OnAdd);
+    lv_event_set(LV_EVENT_AVATAR_CHANGE, OnChange);
+    lv_event_set(LV_EVENT_AVATAR_DELETE, OnDelete);
+    lv_event_set(LV_EVENT_CHAT, OnChat);
+    lv_event_set(LV_EVENT_WORLD_DISCONNECT, OnWorldDisconnect);
+  }
+  void TearDown() override {
+    lv_term();
+    lv::SetSecondsClock({});
+  }
+
+  // Creates an instance and logs it in; the result of lv_login.
+  int Login(lv_handle *h, int owner, const char *password, const char *name) {
+    int rc = lv_create("127.0.0.1", server_->port(), h);
+    if (rc != 0) return rc;
+    lv_int_set(LV_LOGIN_OWNER, owner);
+    lv_string_set(LV_LOGIN_PRIVILEGE_PASSWORD, password);
+    lv_string_set(LV_LOGIN_NAME, name);
+    lv_string_set(LV_LOGIN_APPLICATION, "lv tests");
+    return lv_login();
+  }
+  lv_handle Enter(int owner, const char *password, const char *name, int x = 0) {
+    lv_handle h = nullptr;
+    EXPECT_EQ(Login(&h, owner, password, name), 0) << name;
+    EXPECT_EQ(lv_enter("Beta"), 0) << name;
+    lv_int_set(LV_MY_X, x);
+    lv_int_set(LV_MY_Z, 100);
+    EXPECT_EQ(lv_state_change(), 0);
+    return h;
+  }
+
+  static LvServerProcess *server_;
+};
+LvServerProcess *SessionE2E::server_ = nullptr;
+
+}  // namespace
+
+TEST_F(SessionE2E, TwoInstancesSeeArrivalsChatWhispersAndDepartures) {
+  lv_handle a = Enter(2, "alice-secret", "Ann", 100);
+  lv_handle b = Enter(3, "bob-secret", "Ben", 200);
+  ASSERT_TRUE(PumpUntil([&] { return SawEvent(a, LV_EVENT_AVATAR_ADD) && SawEvent(b, LV_EVENT_AVATAR_ADD); }))
+      << "arrivals";
+  int benSession = 0;
+  for (const Seen &s : g_seen)
+    if (s.instance == a && s.event == LV_EVENT_AVATAR_ADD) benSession = s.session;
+  ASSERT_NE(benSession, 0);
+
+  lv_instance_set(b);
+  lv_int_set(LV_MY_X, 900);
+  ASSERT_EQ(lv_state_change(), 0);
+  ASSERT_EQ(lv_say("hello there"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return SawEvent(a, LV_EVENT_CHAT, "", "hello there"); })) << "chat";
+  EXPECT_TRUE(PumpUntil([&] { return SawEvent(a, LV_EVENT_AVATAR_CHANGE); })) << "movement";
+
+  int annSession = 0;
+  for (const Seen &s : g_seen)
+    if (s.instance == b && s.event == LV_EVENT_AVATAR_ADD) annSession = s.session;
+  lv_instance_set(b);
+  ASSERT_EQ(lv_whisper(annSession, "psst"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return SawEvent(a, LV_EVENT_CHAT, "", "psst"); })) << "whisper";
+  int sayType = -1, whisperType = -1;
+  for (const Seen &s : g_seen) {
+    if (s.instance == a && s.text == "hello there") sayType = s.type;
+    if (s.instance == a && s.text == "psst") whisperType = s.type;
+  }
+  EXPECT_NE(sayType, whisperType);
+
+  lv_instance_set(b);
+  ASSERT_EQ(lv_exit(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return SawEvent(a, LV_EVENT_AVATAR_DELETE); })) << "departure";
+  EXPECT_EQ(lv_say("after leaving"), LV_RC_NO_CONNECTION);
+}
+
+TEST_F(SessionE2E, LoginRefusals) {
+  const struct {
+    int owner;
+    const char *password;
+    const char *name;
+    int rc;
+  } cases[] = {
+      {2, "wrong-password", "Ann", LV_RC_INVALID_PASSWORD},
+      {99, "whatever1", "Ann", LV_RC_NO_SUCH_CITIZEN},
+      {4, "dora-secret", "Dee", LV_RC_CITIZEN_DISABLED},
+      {2, "alice-secret", "A123456789012345678901", LV_RC_NAME_TOO_LONG},
+      {2, "alice-secret", "A", LV_RC_NAME_TOO_SHORT},
+      {2, "alice-secret", "[Ann]", LV_RC_NAME_CONTAINS_NONALPHANUMERIC_CHAR},
+      {2, "abc", "Ann", LV_RC_PRIVILEGE_PASSWORD_IS_TOO_SHORT},
+      {0, "alice-secret", "Ann", LV_RC_NUMBER_OUT_OF_RANGE},
+  };
+  for (const auto &c : cases) {
+    lv_handle h = nullptr;
+    EXPECT_EQ(Login(&h, c.owner, c.password, c.name), c.rc) << c.name << " " << c.owner;
+    EXPECT_EQ(lv_session(), 0);
+    lv_destroy();
+  }
+  lv_handle ok = nullptr;
+  EXPECT_EQ(Login(&ok, 2, "alice-secret", "A1234567890123456789"), 0);  // 20 characters pass
+  EXPECT_NE(lv_session(), 0);
+}
+
+TEST_F(SessionE2E, WorldRefusals) {
+  lv_handle h = nullptr;
+  ASSERT_EQ(Login(&h, 2, "alice-secret", "Ann"), 0);
+  EXPECT_EQ(lv_enter("Nowhere"), LV_RC_NO_SUCH_WORLD);
+  EXPECT_EQ(lv_enter("Closed"), LV_RC_NOT_WELCOME);
+  EXPECT_EQ(lv_say("x"), LV_RC_NO_CONNECTION);
+  EXPECT_EQ(lv_enter("Beta"), 0);
+}
+
+static int g_loginRc = -1, g_enterRc = -1, g_addressRc = -1;
+
+TEST_F(SessionE2E, CallbackFormsGiveTheSameResults) {
+  lv_callback_set(LV_CALLBACK_LOGIN, [](int rc) { g_loginRc = rc; });
+  lv_callback_set(LV_CALLBACK_ENTER, [](int rc) { g_enterRc = rc; });
+  lv_callback_set(LV_CALLBACK_ADDRESS, [](int rc) { g_addressRc = rc; });
+  g_loginRc = g_enterRc = g_addressRc = -1;
+  lv_handle h = nullptr;
+  ASSERT_EQ(Login(&h, 2, "wrong-password", "Ann"), 0);
+  ASSERT_TRUE(PumpUntil([] { return g_loginRc != -1; }));
+  EXPECT_EQ(g_loginRc, LV_RC_INVALID_PASSWORD);
+
+  g_loginRc = -1;
+  lv_string_set(LV_LOGIN_PRIVILEGE_PASSWORD, "alice-secret");
+  ASSERT_EQ(lv_login(), 0);
+  ASSERT_TRUE(PumpUntil([] { return g_loginRc != -1; }));
+  EXPECT_EQ(g_loginRc, 0);
+  ASSERT_EQ(lv_enter("Beta"), 0);
+  ASSERT_TRUE(PumpUntil([] { return g_enterRc != -1; }));
+  EXPECT_EQ(g_enterRc, 0);
+  ASSERT_EQ(lv_address(lv_session()), 0);
+  ASSERT_TRUE(PumpUntil([] { return g_addressRc != -1; }));
+  EXPECT_EQ(g_addressRc, 0);
+}
+
+TEST_F(SessionE2E, SynchronousAddress) {
+  lv_handle a = Enter(2, "alice-secret", "Ann");
+  lv_handle b = Enter(3, "bob-secret", "Ben");
+  ASSERT_TRUE(PumpUntil([&] { return SawEvent(b, LV_EVENT_AVATAR_ADD); }));
+  int annSession = 0;
+  for (const Seen &s : g_seen)
+    if (s.instance == b && s.event == LV_EVENT_AVATAR_ADD) annSession = s.session;
+  lv_instance_set(b);
+  ASSERT_EQ(lv_address(annSession), 0);
+  EXPECT_EQ(lv_int(LV_AVATAR_SESSION), annSession);
+  EXPECT_EQ(static_cast<uint32_t>(lv_int(LV_AVATAR_ADDRESS)), 0x0100007Fu);
+  (void)a;
+}
+
+TEST_F(SessionE2E, SayRateLimit) {
+  Enter(2, "alice-secret", "Ann");
+  int refused = 0;
+  for (int i = 0; i < 101; ++i)
+    if (lv_say("line") == LV_RC_NOT_YET) ++refused;
+  // The window restarts once more than a second has passed, so at most the
+  // 101st line inside one window is refused.
+  EXPECT_LE(refused, 1);
+  uint64_t start = lv_tick();
+  int rc = 0;
+  for (int i = 0; i < 300 && rc == 0 && lv_tick() - start < 900; ++i) rc = lv_say("more");
+  EXPECT_EQ(rc, LV_RC_NOT_YET);
+  EXPECT_EQ(lv_whisper(1, "whispers have their own window"), 0);
+}
