@@ -1,6 +1,7 @@
 // lvserver: a stand-in universe with its worlds, for running the library and
 // the bot end to end on one machine.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,14 @@ int main(int argc, char **argv) {
   if (!bind.empty()) cfg.bind = bind;
   if (!data.empty()) cfg.data_dir = data;
   if (!log.empty()) cfg.log_path = log;
+
+  // Each client holds two sockets (universe and world): raise the soft limit
+  // on open files as far as the hard limit allows.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   lvs::Server server(std::move(cfg));
   if (!server.Start(&error)) {
