@@ -1,6 +1,9 @@
 // Sessions end to end against a real lvserver on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <ctime>
+
 #include <string>
 #include <vector>
 
@@ -239,4 +242,50 @@ TEST_F(SessionE2E, SayRateLimit) {
   for (int i = 0; i < 300 && rc == 0 && lv_tick() - start < 900; ++i) rc = lv_say("more");
   EXPECT_EQ(rc, LV_RC_NOT_YET);
   EXPECT_EQ(lv_whisper(1, "whispers have their own window"), 0);
+}
+
+namespace {
+int g_worldAttributes = 0;
+std::atomic<int64_t> g_clockOffset{0};
+void UseOffsetClock() {
+  g_clockOffset = 0;
+  lv::SetSecondsClock([] { return static_cast<int64_t>(std::time(nullptr)) + g_clockOffset.load(); });
+}
+// Moves the session clock on in steps until `done`, pumping in between.
+bool AdvanceUntil(const std::function<bool()> &done, int stepSeconds) {
+  for (int i = 0; i < 40 && !done(); ++i) {
+    g_clockOffset += stepSeconds;
+    PumpUntil(done, 1);
+  }
+  return done();
+}
+}  // namespace
+
+TEST_F(SessionE2E, SilentServerIsDroppedAndTheWatchdogEntersAgain) {
+  UseOffsetClock();
+  g_worldAttributes = 0;
+  lv_event_set(LV_EVENT_WORLD_ATTRIBUTES, [] { ++g_worldAttributes; });
+  lv_handle a = Enter(2, "alice-secret", "Ann");
+  int entries = g_worldAttributes;
+  ASSERT_GE(entries, 1);
+  g_clockOffset += 92;  // nothing heard for 92 seconds
+  ASSERT_TRUE(PumpUntil([&] { return SawEvent(a, LV_EVENT_WORLD_DISCONNECT); }, 5));
+  EXPECT_TRUE(AdvanceUntil([&] { return g_worldAttributes > entries && lv_session() != 0; }, 11))
+      << "re-entered by the watchdog";
+  EXPECT_EQ(lv_say("back again"), 0);
+}
+
+TEST_F(SessionE2E, RestartedServerIsReconnectedAndReentered) {
+  UseOffsetClock();
+  g_worldAttributes = 0;
+  lv_event_set(LV_EVENT_WORLD_ATTRIBUTES, [] { ++g_worldAttributes; });
+  lv_handle a = Enter(2, "alice-secret", "Ann");
+  int entries = g_worldAttributes;
+  server_->Stop(SIGKILL);
+  ASSERT_TRUE(PumpUntil([&] { return SawEvent(a, LV_EVENT_WORLD_DISCONNECT); }, 5));
+  EXPECT_EQ(lv_say("nobody hears this"), LV_RC_NO_CONNECTION);
+  ASSERT_TRUE(server_->Start()) << server_->startLine();
+  EXPECT_TRUE(AdvanceUntil([&] { return g_worldAttributes > entries; }, 11)) << "re-entered after the restart";
+  EXPECT_NE(lv_session(), 0);
+  EXPECT_EQ(lv_say("back again"), 0);
 }
