@@ -11,6 +11,7 @@
 
 #include "config/atomic_file.h"
 #include "config/ini_data.h"
+#include "config/ini_file_manager.h"
 
 namespace {
 
@@ -67,6 +68,34 @@ void BM_ReadAndSplitLines(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond);
+
+// The file image alone: parsing, then parsing and answering every key once.
+void BM_ImageParse(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    CIniFileManager image;
+    image.Read(f.ini->FilePath());
+    benchmark::DoNotOptimize(image.Sections().size());
+  }
+}
+BENCHMARK(BM_ImageParse)->Unit(benchmark::kMillisecond);
+
+void BM_ImageParseAndLookUpAll(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    CIniFileManager image;
+    image.Read(f.ini->FilePath());
+    std::size_t found = 0;
+    for (const auto& section : image.Sections()) {
+      const std::size_t n = section->entries.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        found += image.Find(section->name, section->entries[i].key()).has_value();
+      }
+    }
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_ImageParseAndLookUpAll)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAll(benchmark::State& state) {
   Fixture& f = Shared();

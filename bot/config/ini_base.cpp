@@ -138,7 +138,7 @@ bool CIniBase::SaveAll(const std::string& path) {
   CIniFileManager old;
   old.ReadSection(path, kCustomColors);
   if (CIniFileManager::Section* colours = old.FindSection(kCustomColors)) {
-    for (const auto& entry : colours->entries) image.Set(kCustomColors, entry.key, entry.value);
+    for (const auto& entry : colours->entries) image.Set(kCustomColors, entry.key(), entry.value());
   }
   std::string error;
   if (!image.Write(path, &error)) {

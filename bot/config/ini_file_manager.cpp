@@ -11,6 +11,15 @@ namespace {
 
 CIniFileManager* g_current = nullptr;
 
+std::uint32_t KeyHash(std::string_view key) {
+  std::uint64_t h = corvane::ini::NoCaseHash{}(key);
+  // Mix so that the top bits, which pick the home slot, are well spread.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -46,8 +55,7 @@ void CIniFileManager::Parse(std::string text) {
             return std::string_view(kept.data() + (v.data() - buffer_.data()), v.size());
           return v;
         };
-        entry.key = rebase(entry.key);
-        entry.value = rebase(entry.value);
+        entry.text = rebase(std::string_view(entry.text, 0)).data();
       }
       Invalidate(*section);
     }
@@ -67,8 +75,7 @@ bool CIniFileManager::ReadSection(const std::string& path, std::string_view sect
   // Keep only what the section's entries point into.
   for (auto& s : sections_) {
     for (auto& e : s->entries) {
-      e.key = Store(e.key);
-      e.value = Store(e.value);
+      e = StoreEntry(e.key(), e.value());
     }
   }
   return ok;
@@ -78,13 +85,18 @@ void CIniFileManager::ParseText(std::string_view all, const std::string* onlySec
   // Lines left to parse bound the size of a section that is still growing;
   // reserving that once avoids copying a large section again and again.
   std::size_t linesLeft = static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
-  auto append = [&linesLeft](Section& section, std::string_view key, std::string_view value) {
+  auto append = [&linesLeft](Section& section, const char* text, std::size_t keySize,
+                             std::size_t gap, std::size_t valueSize) {
     auto& entries = section.entries;
     if (entries.size() == entries.capacity() && entries.size() >= 256) {
       entries.reserve(entries.size() + linesLeft);
     }
-    Entry e{key, value};
-    e.hash = static_cast<std::uint32_t>(corvane::ini::NoCaseHash{}(key));
+    Entry e;
+    e.text = text;
+    e.keySize = static_cast<std::uint32_t>(keySize);
+    e.valueSize = static_cast<std::uint32_t>(valueSize);
+    e.gap = static_cast<std::uint8_t>(gap);
+    e.hash = KeyHash(e.key());
     entries.push_back(e);
   };
   std::string currentName;
@@ -117,9 +129,9 @@ void CIniFileManager::ParseText(std::string_view all, const std::string* onlySec
     if (eq == 0) continue;
     if (!current) current = &SectionForAppend(currentName);
     if (eq == std::string_view::npos) {
-      append(*current, std::string_view(), line);
+      append(*current, line.data(), 0, 0, line.size());  // kept under an empty key
     } else {
-      append(*current, line.substr(0, eq), line.substr(eq + 1));
+      append(*current, line.data(), eq, 1, line.size() - eq - 1);
     }
   }
 }
@@ -128,7 +140,7 @@ std::string CIniFileManager::Render() const {
   std::size_t size = 0;
   for (const auto& section : sections_) {
     size += section->name.size() + 6;
-    for (const auto& e : section->entries) size += e.key.size() + e.value.size() + 3;
+    for (const auto& e : section->entries) size += e.keySize + e.valueSize + 3;
   }
   std::string out;
   out.reserve(size);
@@ -137,9 +149,9 @@ std::string CIniFileManager::Render() const {
     AppendClean(out, section->name);
     out += "]\r\n";
     for (const auto& e : section->entries) {
-      AppendClean(out, e.key);
+      AppendClean(out, e.key());
       out += '=';
-      AppendClean(out, e.value);
+      AppendClean(out, e.value());
       out += "\r\n";
     }
   }
@@ -164,7 +176,6 @@ CIniFileManager::Section* CIniFileManager::FindSection(std::string_view name) {
 
 void CIniFileManager::Invalidate(Section& section) {
   section.slots.clear();
-  section.used = 0;
   section.indexed = 0;
   section.cursor = 0;
 }
@@ -172,38 +183,69 @@ void CIniFileManager::Invalidate(Section& section) {
 void CIniFileManager::IndexUpTo(Section& section) {
   const std::size_t size = section.entries.size();
   if (section.indexed == size) return;
+  // A key's home slot comes from the top bits of its hash, so inserting in
+  // the order of those bits walks the table from front to back.
   auto place = [&section](std::uint32_t entryIndex) {
     const std::size_t mask = section.slots.size() - 1;
     Entry& e = section.entries[entryIndex];
-    for (std::size_t i = e.hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = e.hash >> section.shift;; i = (i + 1) & mask) {
       Section::Slot& slot = section.slots[i];
       if (slot.entry == 0) {
         slot = {e.hash, entryIndex + 1};
-        ++section.used;
         return;
       }
-      if (slot.hash == e.hash && EqualsNoCase(section.entries[slot.entry - 1].key, e.key)) {
+      if (slot.hash == e.hash && EqualsNoCase(section.entries[slot.entry - 1].key(), e.key())) {
         e.first = false;  // a later duplicate; the first one answers
         return;
       }
     }
   };
   // At most three quarters full: small enough to stay in cache, probes short.
-  if ((size + 1) * 4 > section.slots.size() * 3) {
-    std::size_t capacity = 16;
-    while (capacity * 3 < (size + 1) * 4) capacity *= 2;
-    section.slots.assign(capacity, Section::Slot{0, 0});
-    section.used = 0;
-    for (std::size_t i = 0; i < section.indexed; ++i) {
-      if (section.entries[i].first) place(static_cast<std::uint32_t>(i));
+  if ((size + 1) * 4 <= section.slots.size() * 3) {
+    for (std::size_t i = section.indexed; i < size; ++i) {
+      section.entries[i].first = true;
+      place(static_cast<std::uint32_t>(i));
     }
+    section.indexed = size;
+    return;
   }
-  const std::size_t mask = section.slots.size() - 1;
-  constexpr std::size_t kAhead = 16;  // hide the latency of the random slot reads
-  for (std::size_t i = section.indexed; i < size; ++i) {
-    if (i + kAhead < size) __builtin_prefetch(&section.slots[section.entries[i + kAhead].hash & mask]);
-    section.entries[i].first = true;
-    place(static_cast<std::uint32_t>(i));
+  std::size_t capacity = 16;
+  int bits = 4;
+  while (capacity * 3 < (size + 1) * 4) {
+    capacity *= 2;
+    ++bits;
+  }
+  section.slots.assign(capacity, Section::Slot{0, 0});
+  section.shift = 32 - bits;
+  // Stable counting sort by the top bits of the hash: equal keys keep their
+  // file order, so the first of them still wins, and the inserts below walk
+  // the table from front to back instead of jumping around it.
+  constexpr int kSortBits = 12;
+  std::vector<std::uint32_t> start((1u << kSortBits) + 1, 0);
+  for (Entry& e : section.entries) {
+    e.first = true;
+    ++start[(e.hash >> (32 - kSortBits)) + 1];
+  }
+  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<Section::Slot> order(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint32_t hash = section.entries[i].hash;
+    order[start[hash >> (32 - kSortBits)]++] = {hash, static_cast<std::uint32_t>(i) + 1};
+  }
+  const std::size_t mask = capacity - 1;
+  for (const Section::Slot& item : order) {
+    for (std::size_t i = item.hash >> section.shift;; i = (i + 1) & mask) {
+      Section::Slot& slot = section.slots[i];
+      if (slot.entry == 0) {
+        slot = item;
+        break;
+      }
+      if (slot.hash == item.hash &&
+          EqualsNoCase(section.entries[slot.entry - 1].key(), section.entries[item.entry - 1].key())) {
+        section.entries[item.entry - 1].first = false;  // a later duplicate
+        break;
+      }
+    }
   }
   section.indexed = size;
 }
@@ -215,20 +257,20 @@ std::optional<std::string_view> CIniFileManager::Find(std::string_view sectionNa
   IndexUpTo(*section);
   if (section->cursor < section->entries.size()) {
     const Entry& next = section->entries[section->cursor];
-    if (next.first && EqualsNoCase(next.key, key)) {
+    if (next.first && EqualsNoCase(next.key(), key)) {
       ++section->cursor;
-      return next.value;
+      return next.value();
     }
   }
-  const std::uint32_t hash = static_cast<std::uint32_t>(corvane::ini::NoCaseHash{}(key));
+  const std::uint32_t hash = KeyHash(key);
   const std::size_t mask = section->slots.size() - 1;
-  for (std::size_t i = hash & mask; section->slots[i].entry != 0; i = (i + 1) & mask) {
+  for (std::size_t i = hash >> section->shift; section->slots[i].entry != 0; i = (i + 1) & mask) {
     if (section->slots[i].hash != hash) continue;
     const std::uint32_t index = section->slots[i].entry - 1;
     const Entry& e = section->entries[index];
-    if (EqualsNoCase(e.key, key)) {
+    if (EqualsNoCase(e.key(), key)) {
       section->cursor = index + 1;
-      return e.value;
+      return e.value();
     }
   }
   return std::nullopt;
@@ -245,35 +287,52 @@ CIniFileManager::Section& CIniFileManager::SectionForAppend(std::string_view nam
   return *(lastAppend_ = sections_.back().get());
 }
 
+char* CIniFileManager::Allocate(std::size_t size) {
+  if (chunkLeft_ < size) {
+    std::size_t chunk = std::max<std::size_t>(64 * 1024, size);
+    chunks_.push_back(std::make_unique<char[]>(chunk));
+    chunkPos_ = chunks_.back().get();
+    chunkLeft_ = chunk;
+  }
+  char* p = chunkPos_;
+  chunkPos_ += size;
+  chunkLeft_ -= size;
+  return p;
+}
+
 std::string_view CIniFileManager::Store(std::string_view text) {
   if (text.empty()) return {};
-  if (chunkLeft_ < text.size()) {
-    std::size_t size = std::max<std::size_t>(64 * 1024, text.size());
-    chunks_.push_back(std::make_unique<char[]>(size));
-    chunkPos_ = chunks_.back().get();
-    chunkLeft_ = size;
-  }
-  std::memcpy(chunkPos_, text.data(), text.size());
-  std::string_view stored(chunkPos_, text.size());
-  chunkPos_ += text.size();
-  chunkLeft_ -= text.size();
-  return stored;
+  char* p = Allocate(text.size());
+  std::memcpy(p, text.data(), text.size());
+  return {p, text.size()};
+}
+
+CIniFileManager::Entry CIniFileManager::StoreEntry(std::string_view key, std::string_view value) {
+  Entry e;
+  char* p = Allocate(key.size() + value.size());
+  if (!key.empty()) std::memcpy(p, key.data(), key.size());
+  if (!value.empty()) std::memcpy(p + key.size(), value.data(), value.size());
+  e.text = p;
+  e.keySize = static_cast<std::uint32_t>(key.size());
+  e.valueSize = static_cast<std::uint32_t>(value.size());
+  e.hash = KeyHash(key);
+  return e;
 }
 
 void CIniFileManager::Set(std::string_view section, std::string_view key,
                           std::string_view value) {
   Section& target = SectionForAppend(section);
-  Entry e{Store(key), Store(value)};
-  e.hash = static_cast<std::uint32_t>(corvane::ini::NoCaseHash{}(e.key));
-  target.entries.push_back(e);
+  target.entries.push_back(StoreEntry(key, value));
 }
 
 void CIniFileManager::Replace(std::string_view sectionName, std::string_view key,
                               std::string_view value) {
   if (Section* section = FindSection(sectionName)) {
     for (auto& e : section->entries) {
-      if (EqualsNoCase(e.key, key)) {
-        e.value = Store(value);  // the index holds positions, not values
+      if (EqualsNoCase(e.key(), key)) {
+        const bool first = e.first;
+        e = StoreEntry(e.key(), value);  // the index holds positions, not values
+        e.first = first;
         return;
       }
     }
@@ -284,7 +343,7 @@ void CIniFileManager::Replace(std::string_view sectionName, std::string_view key
 void CIniFileManager::Remove(std::string_view sectionName, std::string_view key) {
   Section* section = FindSection(sectionName);
   if (!section) return;
-  std::erase_if(section->entries, [&](const Entry& e) { return EqualsNoCase(e.key, key); });
+  std::erase_if(section->entries, [&](const Entry& e) { return EqualsNoCase(e.key(), key); });
   Invalidate(*section);
 }
 

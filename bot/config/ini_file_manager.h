@@ -15,11 +15,17 @@
 
 class CIniFileManager {
  public:
+  // 24 bytes: the key and, after `gap` bytes, the value, stored together.
   struct Entry {
-    std::string_view key;
-    std::string_view value;
+    const char* text = nullptr;
+    std::uint32_t keySize = 0;
+    std::uint32_t valueSize = 0;
     std::uint32_t hash = 0;  // of the folded key
-    bool first = true;       // no earlier entry of the section has this key
+    std::uint8_t gap = 0;
+    bool first = true;  // no earlier entry of the section has this key
+
+    std::string_view key() const { return {text, keySize}; }
+    std::string_view value() const { return {text + keySize + gap, valueSize}; }
   };
   struct Section {
     std::string name;
@@ -31,7 +37,7 @@ class CIniFileManager {
       std::uint32_t entry;
     };
     std::vector<Slot> slots;
-    std::size_t used = 0;
+    int shift = 32;  // home slot of a hash: hash >> shift
     std::size_t indexed = 0;
     // Keys are mostly asked for in file order: the entry after the last one
     // found is tried before the index.
@@ -80,7 +86,10 @@ class CIniFileManager {
 
  private:
   Section& SectionForAppend(std::string_view name);
+  char* Allocate(std::size_t size);
   std::string_view Store(std::string_view text);
+  // Copies key and value next to each other into storage of the image.
+  Entry StoreEntry(std::string_view key, std::string_view value);
   void ForgetCache();
   void ParseText(std::string_view text, const std::string* onlySection);
   static void Invalidate(Section& section);
