@@ -51,7 +51,7 @@ void CBadNameList::Save() {
 void CBadNameList::Load() {
   if (Section().empty()) return;  // a working copy
   list_.Clear();
-  const int count = ReadInt("n", 0);
+  const int count = ClampCount(ReadInt("n", 0));
   for (int i = 0; i < count; ++i) {
     std::string name = ReadString("it", i, "");
     std::replace(name.begin(), name.end(), '~', '"');

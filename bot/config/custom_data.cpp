@@ -51,7 +51,7 @@ void CIniCustomData::Save() {
 void CIniCustomData::Load() {
   if (Section().empty()) return;  // a working copy
   data_.Clear();
-  const int count = ReadInt("n", 0);
+  const int count = ClampCount(ReadInt("n", 0));
   for (int i = 0; i < count; ++i) {
     data_.Set(ReadString("n", i, ""), ReadString("v", i, ""), 1);
   }

@@ -194,7 +194,7 @@ void CIniDictList::Load() {
   const int version = ReadInt("dict version", kVersion);
   const std::string countText = ReadString("n", "");
   if (countText.empty()) corvane::dict::AddFirstStartEntries(*this);
-  const int count = corvane::ini::ParseLeadingInt(countText);
+  const int count = ClampCount(corvane::ini::ParseLeadingInt(countText));
 
   // Duplicate phrases and free ids are tracked in sets, so that loading a
   // large dictionary stays linear.

@@ -211,6 +211,21 @@ void CIniBase::WriteFloat(std::string_view prefix, int index, double value) cons
   WriteFloat(IndexedKey(prefix, index), value);
 }
 
+int CIniBase::ClampCount(std::int32_t count) const {
+  if (count <= 0) return 0;
+  std::size_t limit;
+  if (CIniFileManager* image = CIniFileManager::Current()) {
+    CIniFileManager::Section* section = image->FindSection(section_);
+    limit = section ? section->entries.size() : 0;
+  } else {
+    CIniFileManager file;
+    file.Read(g_filePath);
+    CIniFileManager::Section* section = file.FindSection(section_);
+    limit = section ? section->entries.size() : 0;
+  }
+  return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(count), limit));
+}
+
 void CIniBase::ClearSection() const {
   if (CIniFileManager::Current()) return;
   DirectEdit([&](CIniFileManager& file) { file.RemoveSection(section_); });

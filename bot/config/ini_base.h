@@ -63,6 +63,11 @@ class CIniBase {
   void WriteInt(std::string_view prefix, int index, std::int32_t value) const;
   void WriteFloat(std::string_view prefix, int index, double value) const;
 
+  // A stored list count clamped to what the section can hold: every stored
+  // member has at least one key, so a damaged count cannot make a load run
+  // on for billions of members.
+  int ClampCount(std::int32_t count) const;
+
   // Empties the section in the file; only needed when no image is current
   // (with an image the file is rebuilt anyway).
   void ClearSection() const;

@@ -30,7 +30,10 @@ CIniData::CIniData(const std::string& directory, IniErrorSink errorSink)
   LoadAll();
 }
 
-CIniData::~CIniData() { SaveAll(); }
+CIniData::~CIniData() {
+  SaveAll();
+  CIniBase::SetErrorSink({});  // the sink may refer to the engine that owns us
+}
 
 void CIniData::LoadAll() {
   std::string error;

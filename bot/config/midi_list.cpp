@@ -96,7 +96,7 @@ void CIniMidiList::Load() {
     if (!ok) ReportError("Sorry, the midi list cannot be read from " + filePath_ + ". ", false);
     return;
   }
-  const int count = ReadInt("n", 0);
+  const int count = ClampCount(ReadInt("n", 0));
   for (int i = 0; i < count; ++i) {
     Add(ReadString("it", i, ""), ReadInt("tm", i, 0));
   }

@@ -45,7 +45,7 @@ void CWorldSetList::Load() {
   if (Section().empty()) return;  // a working copy
   list_.Clear();
   lastApplied = nullptr;
-  const int count = ReadInt("n", 0);
+  const int count = ClampCount(ReadInt("n", 0));
   for (int i = 0; i < count; ++i) {
     auto m = std::make_unique<CWorldSetMember>();
     VisitWorldSetFields(*m, [&](const char* key, auto& field) {

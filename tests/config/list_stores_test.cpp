@@ -357,3 +357,33 @@ TEST(CWListTest, OwnsOrdersAndSortsStably) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListStoreTest, DamagedCountsCannotRunAway) {
+  WriteFile(IniPath(),
+            "[dictionary]\nn=2000000000\np0=hi\n"
+            "[midinames]\nn=2000000000\nit0=u\n"
+            "[badnames]\nn=2147483647\nit0=x\n"
+            "[worldsettingslist]\nn=2000000000\ntm0=5\n"
+            "[CustomData]\nn=2000000000\nn0=a\nv0=b\n");
+  CIniDictList dict;
+  CIniMidiList midi;
+  midi.SetFilePath(dir.File("corvane.mls"));
+  CBadNameList names;
+  CWorldSetList schedule;
+  CDataList data;
+  CIniCustomData store(data);
+  CIniBase::LoadAll(IniPath());
+  EXPECT_EQ(dict.List().Head()->next->next->phrase, "hi");
+  EXPECT_LE(dict.Count(), 2 + 3);
+  EXPECT_EQ(midi.List().Head()->url, "u");
+  EXPECT_LE(midi.Count(), 2);
+  EXPECT_EQ(names.List().Head()->name, "x");
+  EXPECT_LE(names.Count(), 2);
+  EXPECT_LE(schedule.Count(), 2);
+  EXPECT_EQ(*data.Get("a"), "b");
+  EXPECT_LE(data.Count(), 3);
+}
+
+}  // namespace
