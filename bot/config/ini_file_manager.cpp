@@ -262,6 +262,7 @@ std::optional<std::string_view> CIniFileManager::Find(std::string_view sectionNa
       return next.value();
     }
   }
+  if (section->slots.empty()) return std::nullopt;  // a section emptied by Remove
   const std::uint32_t hash = KeyHash(key);
   const std::size_t mask = section->slots.size() - 1;
   for (std::size_t i = hash >> section->shift; section->slots[i].entry != 0; i = (i + 1) & mask) {

@@ -114,6 +114,8 @@ TEST(CIniFileManagerTest, DirectEditsReplaceRemoveAndDropSections) {
   EXPECT_EQ(image.Find("a", "new").value(), "n");
   image.Remove("a", "k");
   EXPECT_FALSE(image.Find("a", "k").has_value());
+  image.Remove("b", "x");  // leaves an empty section behind
+  EXPECT_FALSE(image.Find("b", "x").has_value());
   image.RemoveSection("B");
   EXPECT_FALSE(image.Find("b", "x").has_value());
   EXPECT_EQ(image.Render(), "\r\n[a]\r\nnew=n\r\n");
