@@ -202,10 +202,7 @@ void CIniFileManager::IndexUpTo(Section& section) {
   };
   // At most three quarters full: small enough to stay in cache, probes short.
   if ((size + 1) * 4 <= section.slots.size() * 3) {
-    for (std::size_t i = section.indexed; i < size; ++i) {
-      section.entries[i].first = true;
-      place(static_cast<std::uint32_t>(i));
-    }
+    for (std::size_t i = section.indexed; i < size; ++i) place(static_cast<std::uint32_t>(i));
     section.indexed = size;
     return;
   }
@@ -222,10 +219,9 @@ void CIniFileManager::IndexUpTo(Section& section) {
   // the table from front to back instead of jumping around it.
   constexpr int kSortBits = 12;
   std::vector<std::uint32_t> start((1u << kSortBits) + 1, 0);
-  for (Entry& e : section.entries) {
-    e.first = true;
-    ++start[(e.hash >> (32 - kSortBits)) + 1];
-  }
+  // A key marked as a later duplicate stays one: Remove drops all entries of
+  // a key at once, so its first entry never goes away alone.
+  for (const Entry& e : section.entries) ++start[(e.hash >> (32 - kSortBits)) + 1];
   for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
   std::vector<Section::Slot> order(size);
   for (std::size_t i = 0; i < size; ++i) {
