@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "config/ini_base.h"
@@ -119,6 +122,49 @@ TEST(CIniFileManagerTest, DirectEditsReplaceRemoveAndDropSections) {
   image.RemoveSection("B");
   EXPECT_FALSE(image.Find("b", "x").has_value());
   EXPECT_EQ(image.Render(), "\r\n[a]\r\nnew=n\r\n");
+}
+
+// The index and the file-order cursor must give exactly what a plain search
+// for the first matching key gives, however the keys repeat and interleave.
+TEST(CIniFileManagerTest, LookupsAgreeWithAPlainFirstMatchSearch) {
+  std::mt19937 random(7);
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::string text = "[big]\n";
+  for (int i = 0; i < 3000; ++i) {
+    std::string key = "k" + std::to_string(random() % 700);
+    if (random() % 3 == 0) key[0] = 'K';
+    lines.emplace_back(key, "v" + std::to_string(i));
+    text += key + "=" + lines.back().second + "\n";
+  }
+  auto plain = [&](const std::string& key) -> std::optional<std::string> {
+    for (const auto& [k, v] : lines) {
+      if (corvane::ini::EqualsNoCase(k, key)) return v;
+    }
+    return std::nullopt;
+  };
+  CIniFileManager image;
+  image.Parse(text);
+  // In file order (the cursor's way), then in a shuffled order, then again
+  // after entries were appended (the index grows).
+  std::vector<std::string> asked;
+  for (const auto& line : lines) asked.push_back(line.first);
+  for (int i = 0; i < 800; ++i) asked.push_back("k" + std::to_string(i));
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) std::shuffle(asked.begin(), asked.end(), random);
+    if (round == 2) {
+      for (int i = 0; i < 500; ++i) {
+        std::string key = "k" + std::to_string(600 + i);
+        image.Set("BIG", key, "late" + std::to_string(i));
+        lines.emplace_back(key, "late" + std::to_string(i));
+      }
+    }
+    for (const std::string& key : asked) {
+      auto found = image.Find("big", key);
+      auto expected = plain(key);
+      ASSERT_EQ(found.has_value(), expected.has_value()) << key;
+      if (expected) ASSERT_EQ(std::string(*found), *expected) << key << " round " << round;
+    }
+  }
 }
 
 struct IntCase {
