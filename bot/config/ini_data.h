@@ -1,6 +1,8 @@
 // CIniData: every setting and list of the bot, loaded from "Corvane.ini" in
 // the working directory when constructed and saved by the one-second tick
 // whenever the change counter is set.
+// There is one per process: its items enter the process-wide registry, and
+// bulk loads and saves go over everything registered.
 #pragma once
 
 #include <cstdint>
