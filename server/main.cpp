@@ -1,5 +1,6 @@
 // lvserver: a stand-in universe with its worlds, for running the library and
 // the bot end to end on one machine.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -61,6 +62,12 @@ int main(int argc, char **argv) {
   if (!bind.empty()) cfg.bind = bind;
   if (!data.empty()) cfg.data_dir = data;
   if (!log.empty()) cfg.log_path = log;
+
+  // Every packet of 240 bytes or more is compressed with a fresh zlib state of
+  // some 270 KiB; served by mmap, each one costs page faults and a TLB flush.
+  // Keep such blocks on the heap and the heap from shrinking after each.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
   // Each client holds two sockets (universe and world): raise the soft limit
   // on open files as far as the hard limit allows.

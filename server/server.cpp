@@ -166,6 +166,7 @@ void Server::Send(Conn *c, lv::CLVPacket &p) {
     return;
   }
   c->last_send_ms = now_ms_;
+  c->fresh_output = true;
   if (c->proto.output_size() > kMaxQueuedOutput) Drop(c, "output queue over its limit");
 }
 
@@ -239,6 +240,7 @@ void Server::Process(Conn *c) {
 }
 
 void Server::Flush(Conn *c) {
+  c->fresh_output = false;
   while (c->proto.output_size() > 0) {
     const ssize_t n = send(c->fd, c->proto.output(), c->proto.output_size(), MSG_NOSIGNAL);
     if (n > 0) {
@@ -334,14 +336,17 @@ void Server::RunOnce(int timeout_ms) {
     if (c->dead) continue;
     if (re & (POLLIN | POLLHUP | POLLERR)) Read(c);
     else if (c->proto.HasMore()) Process(c);
+    if ((re & POLLOUT) && !c->dead) Flush(c);
   }
   if (now_ms_ - last_timer_ms_ >= 1000) {
     last_timer_ms_ = now_ms_;
     Timers();
   }
   if (visitors_) visitors_->Run(now_ms_);
+  // Only connections with new output or room to write are tried: one whose
+  // peer reads nothing costs no system call per pass.
   for (auto &[fd, c] : conns_)
-    if (!c->dead && c->proto.output_size() > 0) Flush(c.get());
+    if (!c->dead && c->fresh_output) Flush(c.get());
   Reap();
 }
 

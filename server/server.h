@@ -38,6 +38,7 @@ struct Conn {
   int64_t last_recv_ms = 0;
   int64_t last_send_ms = 0;
   bool key_started = false;
+  bool fresh_output = false;    // queued since the last write attempt
   bool closing = false;         // write what is queued, then close
   bool dead = false;            // close now
   int32_t session = 0;          // universe: the logged-in session
