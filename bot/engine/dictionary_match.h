@@ -1,0 +1,67 @@
+// Finding the dictionary entry that answers an event: word splitting, the
+// six match modes of phrases, wildcard patterns and the tie-breaks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CIniDictList;
+struct CDictMember;
+
+namespace corvane {
+
+enum DictEvent : int {
+  kEventPhrase = 0,
+  kEventAvatarClick = 1,
+  kEventMidiClick = 2,
+  kEventArrival = 3,
+  kEventDeparture = 4,
+  kEventObjectClick = 5,
+  kEventNextMidi = 6,
+  kEventSequence = 7,
+  kEventVrt = 8,
+  kEventTimer = 9,
+  kEventObjectSelect = 10,
+};
+
+enum MatchMode : int {
+  kMatchBeginning = 0,
+  kMatchComplete = 1,
+  kMatchAllWords = 2,
+  kMatchAnyWord = 3,
+  kMatchSubstring = 4,
+  kMatchPattern = 5,
+};
+
+inline constexpr std::size_t kMaxSplitChars = 1023;
+inline constexpr std::size_t kMaxSplitWords = 255;
+
+// Words at blanks only; runs of blanks give no empty words. At most 1023
+// characters of the text and 255 words are taken.
+std::vector<std::string_view> SplitWords(std::string_view text);
+
+// Words joined by single blanks and lower-cased.
+std::string JoinLower(const std::vector<std::string_view>& words);
+
+// `pattern` against the whole of `text`, case as given: "*", "?", sets
+// "{a-z}" and negated sets "{!...}". Never reads past either end.
+bool WildcardMatch(std::string_view pattern, std::string_view text);
+
+// Whether a phrase (already expanded and split) matches a line in a mode;
+// an unknown mode never matches.
+bool PhraseMatches(int mode, const std::vector<std::string_view>& phrase,
+                   const std::vector<std::string_view>& line);
+
+struct CFindResult {
+  CDictMember* entry = nullptr;
+  std::string param;  // %r: the rest of the line after a "beginning" phrase
+};
+
+// The best entry for an event and a text. `expandPhrase` expands an entry's
+// phrase before it is split.
+CFindResult FindEntry(CIniDictList& dict, int event, std::string_view text,
+                      const std::function<std::string(std::string_view)>& expandPhrase);
+
+}  // namespace corvane
