@@ -212,7 +212,7 @@ void CIniFileManager::IndexUpTo(Section& section) {
     capacity *= 2;
     ++bits;
   }
-  section.slots.assign(capacity, Section::Slot{0, 0});
+  section.slots.assignZero(capacity);
   section.shift = 32 - bits;
   // Stable counting sort by the top bits of the hash: equal keys keep their
   // file order, so the first of them still wins, and the inserts below walk
@@ -223,13 +223,14 @@ void CIniFileManager::IndexUpTo(Section& section) {
   // a key at once, so its first entry never goes away alone.
   for (const Entry& e : section.entries) ++start[(e.hash >> (32 - kSortBits)) + 1];
   for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  std::vector<Section::Slot> order(size);
+  std::unique_ptr<Section::Slot[]> order(new Section::Slot[size]);  // every element written below
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint32_t hash = section.entries[i].hash;
     order[start[hash >> (32 - kSortBits)]++] = {hash, static_cast<std::uint32_t>(i) + 1};
   }
   const std::size_t mask = capacity - 1;
-  for (const Section::Slot& item : order) {
+  for (std::size_t n = 0; n < size; ++n) {
+    const Section::Slot& item = order[n];
     for (std::size_t i = item.hash >> section.shift;; i = (i + 1) & mask) {
       Section::Slot& slot = section.slots[i];
       if (slot.entry == 0) {

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +38,24 @@ class CIniFileManager {
       std::uint32_t hash;
       std::uint32_t entry;
     };
-    std::vector<Slot> slots;
+    // Zeroed by calloc: fresh pages come zero-filled, with no pass to clear them.
+    struct SlotTable {
+      std::unique_ptr<Slot[], void (*)(void*)> data{nullptr, std::free};
+      std::size_t count = 0;
+      std::size_t size() const { return count; }
+      bool empty() const { return count == 0; }
+      void clear() {
+        data.reset();
+        count = 0;
+      }
+      void assignZero(std::size_t n) {
+        data.reset(static_cast<Slot*>(std::calloc(n, sizeof(Slot))));
+        if (!data) throw std::bad_alloc();
+        count = n;
+      }
+      Slot& operator[](std::size_t i) { return data[i]; }
+    };
+    SlotTable slots;
     int shift = 32;  // home slot of a hash: hash >> shift
     std::size_t indexed = 0;
     // Keys are mostly asked for in file order: the entry after the last one
