@@ -57,7 +57,9 @@ TEST(CIniFileManagerTest, ParseAndLookupCases) {
     image.Parse(c.text);
     auto found = image.Find(c.section, c.key);
     ASSERT_EQ(found.has_value(), c.expected.has_value());
-    if (c.expected) EXPECT_EQ(std::string(*found), *c.expected);
+    if (c.expected) {
+      EXPECT_EQ(std::string(*found), *c.expected);
+    }
   }
 }
 
@@ -162,7 +164,9 @@ TEST(CIniFileManagerTest, LookupsAgreeWithAPlainFirstMatchSearch) {
       auto found = image.Find("big", key);
       auto expected = plain(key);
       ASSERT_EQ(found.has_value(), expected.has_value()) << key;
-      if (expected) ASSERT_EQ(std::string(*found), *expected) << key << " round " << round;
+      if (expected) {
+        ASSERT_EQ(std::string(*found), *expected) << key << " round " << round;
+      }
     }
   }
 }
