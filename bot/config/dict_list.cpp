@@ -1,6 +1,8 @@
 #include "config/dict_list.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "config/default_dictionary.h"
@@ -213,24 +215,34 @@ void CIniDictList::Load() {
   }
   std::size_t freeCandidate = 1;
 
+  // The keys of one entry share their index, so its digits are made once.
+  char key[32];
+  std::size_t digits = 0;
+  char number[12];
+  auto at = [&](std::string_view prefix) {
+    std::memcpy(key, prefix.data(), prefix.size());
+    std::memcpy(key + prefix.size(), number, digits);
+    return std::string_view(key, prefix.size() + digits);
+  };
   for (int i = 0; i < count; ++i) {
+    digits = static_cast<std::size_t>(std::to_chars(number, number + sizeof number, i).ptr - number);
     auto member = std::make_unique<CDictMember>();
     CDictMember& m = *member;
-    m.phrase = ReadString("p", i, "");
-    m.action = ReadInt("a", i, 0);
-    m.data1 = ReadString("d", i, "");
-    m.data2 = ReadString("d2_", i, "");
-    m.data3 = ReadString("d3_", i, "");
-    m.data4 = ReadString("d4_", i, "");
-    m.data5 = ReadString("d5_", i, "");
-    m.data6 = ReadString("d6_", i, "");
-    m.protection = ReadInt("ps", i, 0);
-    m.match = ReadInt("em", i, 0);
-    m.event = ReadInt("et", i, 0);
-    m.whisperReply = ReadInt("wr", i, 0);
-    m.reportToOwner = ReadInt("rp", i, 0);
-    m.id = ReadInt("id", i, 0);
-    m.parentId = ReadInt("pid", i, 0);
+    m.phrase = ReadString(at("p"), "");
+    m.action = ReadInt(at("a"), 0);
+    m.data1 = ReadString(at("d"), "");
+    m.data2 = ReadString(at("d2_"), "");
+    m.data3 = ReadString(at("d3_"), "");
+    m.data4 = ReadString(at("d4_"), "");
+    m.data5 = ReadString(at("d5_"), "");
+    m.data6 = ReadString(at("d6_"), "");
+    m.protection = ReadInt(at("ps"), 0);
+    m.match = ReadInt(at("em"), 0);
+    m.event = ReadInt(at("et"), 0);
+    m.whisperReply = ReadInt(at("wr"), 0);
+    m.reportToOwner = ReadInt(at("rp"), 0);
+    m.id = ReadInt(at("id"), 0);
+    m.parentId = ReadInt(at("pid"), 0);
     if (version != kVersion) corvane::dict::ConvertStoredEntry(version, m);
 
     if (m.event != kSequenceEvent && !seen.Insert(&m)) continue;

@@ -9,8 +9,6 @@ using corvane::ini::EqualsNoCase;
 
 namespace {
 
-CIniFileManager* g_current = nullptr;
-
 std::uint32_t KeyHash(std::string_view key) {
   std::uint64_t h = corvane::ini::NoCaseHash{}(key);
   // Mix so that the top bits, which pick the home slot, are well spread.
@@ -34,8 +32,6 @@ void AppendClean(std::string& out, std::string_view text) {
 
 }  // namespace
 
-CIniFileManager* CIniFileManager::Current() { return g_current; }
-void CIniFileManager::SetCurrent(CIniFileManager* image) { g_current = image; }
 
 bool CIniFileManager::Read(const std::string& path, std::string* error) {
   std::string text;
@@ -251,7 +247,7 @@ std::optional<std::string_view> CIniFileManager::Find(std::string_view sectionNa
                                                       std::string_view key) {
   Section* section = FindSection(sectionName);
   if (!section) return std::nullopt;
-  IndexUpTo(*section);
+  if (section->indexed != section->entries.size()) IndexUpTo(*section);
   if (section->cursor < section->entries.size()) {
     const Entry& next = section->entries[section->cursor];
     if (next.first && EqualsNoCase(next.key(), key)) {

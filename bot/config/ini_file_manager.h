@@ -100,8 +100,8 @@ class CIniFileManager {
   const std::vector<std::unique_ptr<Section>>& Sections() const { return sections_; }
 
   // The image of the bulk load or save in progress, if any.
-  static CIniFileManager* Current();
-  static void SetCurrent(CIniFileManager* image);
+  static CIniFileManager* Current() { return current_; }
+  static void SetCurrent(CIniFileManager* image) { current_ = image; }
 
  private:
   Section& SectionForAppend(std::string_view name);
@@ -122,6 +122,7 @@ class CIniFileManager {
   Section* cached_ = nullptr;  // section found by the last lookup
   std::string cachedName_;     // and the name it was asked for
   Section* lastAppend_ = nullptr;
+  static inline CIniFileManager* current_ = nullptr;
 };
 
 // Makes an image current for the lifetime of the guard.
