@@ -32,7 +32,6 @@ void AppendClean(std::string& out, std::string_view text) {
 
 }  // namespace
 
-
 bool CIniFileManager::Read(const std::string& path, std::string* error) {
   std::string text;
   bool ok = corvane::ini::ReadWholeFile(path, text, error);
@@ -43,15 +42,12 @@ bool CIniFileManager::Read(const std::string& path, std::string* error) {
 void CIniFileManager::Parse(std::string text) {
   // Entries of an earlier parse keep pointing into their own buffer.
   if (!buffer_.empty()) {
-    std::string_view kept = Store(buffer_);
+    const char* kept = Store(buffer_).data();
+    const char* begin = buffer_.data();
+    const char* end = begin + buffer_.size();
     for (auto& section : sections_) {
       for (auto& entry : section->entries) {
-        auto rebase = [&](std::string_view v) {
-          if (v.data() >= buffer_.data() && v.data() < buffer_.data() + buffer_.size())
-            return std::string_view(kept.data() + (v.data() - buffer_.data()), v.size());
-          return v;
-        };
-        entry.text = rebase(std::string_view(entry.text, 0)).data();
+        if (entry.text >= begin && entry.text < end) entry.text = kept + (entry.text - begin);
       }
       Invalidate(*section);
     }

@@ -190,3 +190,15 @@ TEST(ParseLeadingIntTest, CConversionRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CIniFileManagerTest, SecondParseKeepsEarlierEntries) {
+  CIniFileManager image;
+  image.Parse("[a]\nk=first\n");
+  image.Parse("[A]\nk=second\nx=1\n");
+  EXPECT_EQ(image.Find("a", "k").value(), "first");
+  EXPECT_EQ(image.Find("a", "x").value(), "1");
+}
+
+}  // namespace
