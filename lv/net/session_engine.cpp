@@ -160,7 +160,7 @@ int CSessionEngine::WaitFor(CLVPollBase &connection, int type) {
         connection.state() == CLVSocket::kFailed) {
       break;
     }
-    if (connection.Poll(NowSeconds()) != 0) break;
+    if (connection.Poll(NowSeconds()) != 0 || connection.errorFlag()) break;
     if (connection.receivedType == type) {
       connection.receivedType = 0;
       connection.awaitedType = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lvserver_process.h"
+#include "tcp_relay.h"
 #include "net/tcp.h"
 
 using namespace lvtest;
@@ -288,4 +289,32 @@ TEST_F(SessionE2E, RestartedServerIsReconnectedAndReentered) {
   EXPECT_TRUE(AdvanceUntil([&] { return g_worldAttributes > entries; }, 11)) << "re-entered after the restart";
   EXPECT_NE(lv_session(), 0);
   EXPECT_EQ(lv_say("back again"), 0);
+}
+
+static int g_universeDisconnects = 0;
+
+TEST_F(SessionE2E, GarbageMidStreamFailsCleanlyAndRecovers) {
+  UseOffsetClock();
+  TcpRelay relay(server_->port());
+  g_worldAttributes = 0;
+  g_universeDisconnects = 0;
+  lv_event_set(LV_EVENT_WORLD_ATTRIBUTES, [] { ++g_worldAttributes; });
+  lv_event_set(LV_EVENT_UNIVERSE_DISCONNECT, [] { ++g_universeDisconnects; });
+  lv_handle h = nullptr;
+  ASSERT_EQ(lv_create("127.0.0.1", relay.port(), &h), 0);
+  lv_int_set(LV_LOGIN_OWNER, 2);
+  lv_string_set(LV_LOGIN_PRIVILEGE_PASSWORD, "alice-secret");
+  lv_string_set(LV_LOGIN_NAME, "Ann");
+  ASSERT_EQ(lv_login(), 0);
+  ASSERT_EQ(lv_enter("Beta"), 0);
+  int entries = g_worldAttributes;
+
+  relay.Corrupt();
+  lv_callback_set(LV_CALLBACK_ENTER, [](int) {});
+  ASSERT_EQ(lv_enter("Beta"), 0);  // its lookup reply arrives corrupted
+  // A frame that never completes is dropped by the silence rule at the latest.
+  EXPECT_TRUE(AdvanceUntil([] { return g_universeDisconnects > 0; }, 30)) << "the corrupted stream is dropped";
+  EXPECT_TRUE(AdvanceUntil([&] { return g_worldAttributes > entries && lv_session() != 0; }, 11))
+      << "logged in and entered again through the watchdog";
+  EXPECT_GE(relay.connections(), 2);
 }

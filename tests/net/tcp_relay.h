@@ -1,0 +1,107 @@
+// A loopback TCP relay between a client and a server that can corrupt the
+// server's stream on demand, to show how a client survives garbage.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace lvtest {
+
+class TcpRelay {
+ public:
+  explicit TcpRelay(int targetPort) : target_(targetPort) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::listen(listen_, 8);
+    socklen_t len = sizeof a;
+    getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TcpRelay() {
+    stop_ = true;
+    thread_.join();
+    for (auto &p : pairs_) {
+      ::close(p.client);
+      ::close(p.server);
+    }
+    ::close(listen_);
+  }
+  int port() const { return port_; }
+  // The next bytes from the server to any client are preceded by garbage.
+  void Corrupt() { corrupt_ = true; }
+  int connections() const { return accepted_.load(); }
+
+ private:
+  struct Pair {
+    int client;
+    int server;
+  };
+
+  void Run() {
+    std::vector<uint8_t> buffer(65536);
+    while (!stop_) {
+      std::vector<pollfd> fds{{listen_, POLLIN, 0}};
+      for (auto &p : pairs_) {
+        fds.push_back({p.client, POLLIN, 0});
+        fds.push_back({p.server, POLLIN, 0});
+      }
+      if (::poll(fds.data(), fds.size(), 10) <= 0) continue;
+      if (fds[0].revents & POLLIN) Accept();
+      for (size_t i = 0; i < pairs_.size(); ++i) {
+        Pair &p = pairs_[i];
+        if (fds[1 + 2 * i].revents & (POLLIN | POLLHUP)) Forward(p.client, p.server, buffer, false);
+        if (fds[2 + 2 * i].revents & (POLLIN | POLLHUP)) Forward(p.server, p.client, buffer, true);
+      }
+    }
+  }
+  void Accept() {
+    int client = ::accept(listen_, nullptr, nullptr);
+    if (client < 0) return;
+    int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(target_));
+    if (::connect(server, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+      ::close(client);
+      ::close(server);
+      return;
+    }
+    pairs_.push_back({client, server});
+    ++accepted_;
+  }
+  void Forward(int from, int to, std::vector<uint8_t> &buffer, bool fromServer) {
+    ssize_t n = ::recv(from, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n <= 0) {
+      ::shutdown(to, SHUT_WR);
+      return;
+    }
+    if (fromServer && corrupt_.exchange(false)) {
+      std::vector<uint8_t> junk(96, 0xA5);
+      ::send(to, junk.data(), junk.size(), MSG_NOSIGNAL);
+    }
+    ::send(to, buffer.data(), static_cast<size_t>(n), MSG_NOSIGNAL);
+  }
+
+  int target_;
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> corrupt_{false};
+  std::atomic<int> accepted_{0};
+  std::vector<Pair> pairs_;
+  std::thread thread_;
+};
+
+}  // namespace lvtest
