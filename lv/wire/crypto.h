@@ -1,5 +1,5 @@
-// Cryptography of the stream protocol (spec Part 2.2) and the password digest
-// (Part 3.3), all from OpenSSL 3 libcrypto through EVP:
+// Cryptography of the stream protocol and the login password digest, all
+// from OpenSSL 3 libcrypto through EVP:
 //  - AES-256 in OFB mode, one EVP_CIPHER_CTX per direction whose keystream
 //    runs on over every call;
 //  - the key and initial vector derived from a 256-byte seed;
@@ -38,7 +38,7 @@ inline constexpr size_t kAesBlockSize = 16;
 // Fills `out` with `n` bytes from OpenSSL's generator. False on failure.
 bool CryptoRandom(void *out, size_t n);
 
-// Key derivation of Part 2.2: key[j mod 32] += seed[255 - j] for j = 0..255,
+// Key derivation: key[j mod 32] += seed[255 - j] for j = 0..255,
 // starting from 32 zero bytes; the initial vector is seed[16..31].
 void DeriveKeyFromSeed(const uint8_t seed[kKeySeedSize], uint8_t key[kAesKeySize], uint8_t iv[kAesBlockSize]);
 
@@ -110,7 +110,7 @@ class CLVRsaKey {
   bool private_ = false;
 };
 
-// The privilege password digest of Part 3.3: MD5 over the 4-byte little-endian
+// The privilege password digest: MD5 over the 4-byte little-endian
 // byte count of the text and the text with each pair of bytes swapped (an odd
 // last byte left out), as 32 lowercase hexadecimal digits. Texts outside 1 to
 // 254 bytes, or a digest failure, give the empty string.

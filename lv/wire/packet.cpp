@@ -479,7 +479,7 @@ int CLVPacket::Parse(const uint8_t *buffer, size_t available, size_t *consumed) 
     if (!ShortHeaderValid(h)) return fail(PARSE_MALFORMED);
   }
   // A total shorter than the header can never end exactly at the last
-  // variable (the spec's final test); saying so early changes no outcome.
+  // variable (the final test); saying so early changes no outcome.
   if (h.total_length < h.header_size) return fail(PARSE_MALFORMED);
 
   // Variables are read from the packet's own bytes only: one that reaches

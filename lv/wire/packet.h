@@ -1,8 +1,8 @@
-// One packet of the platform's binary protocol (spec Part 2.1): a header that
+// One packet of the platform's binary protocol: a header that
 // names the message type and an ordered list of typed variables, written and
 // read in the two header generations (short: versions 1 to 3; long: 4).
 //
-// Nothing here touches sockets or the stream; Part 2.2 (wire/protocol.h)
+// Nothing here touches sockets or the stream; wire/protocol.h
 // frames, compresses and enciphers whole packets.
 #pragma once
 
@@ -14,7 +14,7 @@
 
 namespace lv {
 
-// Value types of a variable (Part 2.1, "Value types").
+// Value types of a variable ("Value types").
 enum LVVarType : uint16_t {
   VAR_NONE = 0,
   VAR_BYTE = 1,
@@ -40,7 +40,7 @@ inline constexpr size_t kMaxStringText = 4094;       // longest text add string 
 inline constexpr uint32_t kMaxShortVarLength = 4095; // 12 bits of the short form
 inline constexpr size_t kMaxDataBytes = 65000;       // longest value add data copies
 
-// Parse results (Part 2.1).
+// Parse results.
 enum LVParseResult : int {
   PARSE_OK = 0,
   PARSE_MALFORMED = 1,
@@ -96,7 +96,7 @@ class CLVPacketVar {
   // Wire form of this variable's version: header 4 (1..3) or 12 (else) + length.
   size_t WireSize() const { return (IsShortForm(version) ? kShortVarHeaderSize : kLongVarHeaderSize) + length; }
   // Moves the variable to `new_version`, converting the value when that
-  // changes the form (Part 2.1, "Conversion between the two forms").
+  // changes the form ("Conversion between the two forms").
   void ForceVersion(uint16_t new_version);
   // Reads one variable from `r` remaining bytes; on success `consumed` is the
   // number of bytes taken. The version must be set (1..4) beforehand.
@@ -131,7 +131,7 @@ class CLVPacket {
   // buffer is smaller than Size(), a variable does not fit its form, or a
   // short-header packet would exceed 65535 bytes.
   virtual bool Serialize(uint8_t *buffer, size_t capacity, size_t *out_length);
-  // Stores type and aux (0 means 2) and chooses the version (Part 2.1).
+  // Stores type and aux (0 means 2) and chooses the version.
   virtual void SetHeader(uint16_t type, uint16_t aux, uint16_t requested_version);
 
   // Appending variables (in wire order).
@@ -205,7 +205,7 @@ struct LVFrameHeader {
   uint32_t total_length = 0;
   size_t header_size = 0;
 };
-// The long-header test of Part 2.1 step 2 (needs 16 bytes).
+// The long-header test of the framing (needs 16 bytes).
 bool ReadLongHeader(const uint8_t *p, LVFrameHeader *h);
 // Reads the 10-byte short header without judging it.
 void ReadShortHeader(const uint8_t *p, LVFrameHeader *h);

@@ -20,6 +20,16 @@ namespace {
 constexpr size_t kCompressSlack = 512;
 }
 
+// One inflate state kept for the connection (see Inflate).
+struct CLVProtocol::Inflater {
+  z_stream stream{};
+  bool ready = false;
+  ~Inflater() {
+    if (ready) inflateEnd(&stream);
+  }
+};
+
+
 CLVProtocol::CLVProtocol(LVRole role)
     : role_(role),
       send_buf_(new uint8_t[kMaxPacketSize]),
@@ -36,6 +46,7 @@ void CLVProtocol::Reset() {
   recv_start_ = recv_len_ = 0;
   decrypted_mark_ = 0;
   decomp_.reset();
+  inflater_.reset();
   decomp_capacity_ = decomp_len_ = decomp_pos_ = frame_len_ = 0;
   pending_ = false;
   out_.clear();
@@ -96,7 +107,7 @@ void CLVProtocol::RemoveFromBuffer(size_t count) {
   const size_t held = recv_len_ - recv_start_;
   if (count > held) count = held;
   recv_start_ += count;
-  decrypted_mark_ = count >= static_cast<size_t>(decrypted_mark_) ? 0 : decrypted_mark_ - static_cast<int32_t>(count);
+  decrypted_mark_ = count >= decrypted_mark_ ? 0 : decrypted_mark_ - count;
   if (recv_start_ == recv_len_) recv_start_ = recv_len_ = 0;
 }
 
@@ -105,12 +116,12 @@ bool CLVProtocol::Decipher() {
   const size_t held = recv_len_ - recv_start_;
   // The bytes of a compressed frame whose packets are being delivered were
   // taken already; they are never deciphered (again).
-  size_t from = static_cast<size_t>(decrypted_mark_);
+  size_t from = decrypted_mark_;
   if (pending_ && frame_len_ > from) from = frame_len_;
   if (from < held) {
     if (!recv_cipher_.Apply(recv_buf_.data() + recv_start_ + from, held - from)) return false;
   }
-  decrypted_mark_ = static_cast<int32_t>(held);
+  decrypted_mark_ = held;
   return true;
 }
 
@@ -184,26 +195,7 @@ LVRecv CLVProtocol::NextPacket(CLVPacket &out) {
   const size_t payload = h.total_length - header;
   size_t capacity = (17u * h.total_length) / 1024u * 1024u + kDecompressSmallBuffer;
   if (capacity > kMaxPacketSize) capacity = kMaxPacketSize;
-  // A frame may inflate better than 17:1: grow the buffer, up to a fixed bound.
-  for (;;) {
-    if (decomp_capacity_ < capacity) {
-      decomp_.reset(new (std::nothrow) uint8_t[capacity]);
-      decomp_capacity_ = decomp_ ? capacity : 0;
-      if (!decomp_) {
-        Log("Protocol error Decompress");
-        return ProtocolError();
-      }
-    }
-    uLongf inflated = static_cast<uLongf>(decomp_capacity_);
-    const int rc = uncompress(decomp_.get(), &inflated, p + header, static_cast<uLong>(payload));
-    if (rc == Z_OK) {
-      decomp_len_ = inflated;
-      break;
-    }
-    if (rc == Z_BUF_ERROR && decomp_capacity_ < kMaxInflatedFrame) {
-      capacity = std::min(decomp_capacity_ * 2, kMaxInflatedFrame);
-      continue;
-    }
+  if (!Inflate(p + header, payload, capacity)) {
     Log("Protocol error Decompress");
     return ProtocolError();
   }
@@ -211,6 +203,49 @@ LVRecv CLVProtocol::NextPacket(CLVPacket &out) {
   frame_len_ = h.total_length;
   pending_ = true;
   return NextFromInflated(out, true);
+}
+
+// zlib format (header and checksum), the same as zlib's one-shot uncompress,
+// but with one inflate state kept for the connection (no set-up per frame)
+// and an output buffer that grows when a frame inflates better than the
+// 17:1 the first guess allows, up to kMaxInflatedFrame: beyond that the frame
+// is refused, so a small frame cannot make us allocate without bound.
+bool CLVProtocol::Inflate(const uint8_t *in, size_t n, size_t capacity) {
+  if (!inflater_) inflater_ = std::make_unique<Inflater>();
+  z_stream &zs = inflater_->stream;
+  if (!inflater_->ready) {
+    if (inflateInit(&zs) != Z_OK) return false;
+    inflater_->ready = true;
+  } else if (inflateReset(&zs) != Z_OK) {
+    return false;
+  }
+  if (capacity > kMaxInflatedFrame) capacity = kMaxInflatedFrame;
+  if (decomp_capacity_ < capacity) {
+    decomp_.reset(new (std::nothrow) uint8_t[capacity]);
+    decomp_capacity_ = decomp_ ? capacity : 0;
+    if (!decomp_) return false;
+  }
+  size_t produced = 0;
+  zs.next_in = const_cast<Bytef *>(in);
+  zs.avail_in = static_cast<uInt>(n);
+  for (;;) {
+    zs.next_out = decomp_.get() + produced;
+    zs.avail_out = static_cast<uInt>(decomp_capacity_ - produced);
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    produced = decomp_capacity_ - zs.avail_out;
+    if (rc == Z_STREAM_END) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return false;  // corrupt data
+    if (zs.avail_out != 0) return false;                 // input ended before the stream did
+    if (decomp_capacity_ >= kMaxInflatedFrame) return false;
+    const size_t grown = std::min(decomp_capacity_ * 2, kMaxInflatedFrame);
+    std::unique_ptr<uint8_t[]> bigger(new (std::nothrow) uint8_t[grown]);
+    if (!bigger) return false;
+    std::memcpy(bigger.get(), decomp_.get(), produced);
+    decomp_ = std::move(bigger);
+    decomp_capacity_ = grown;
+  }
+  decomp_len_ = produced;
+  return true;
 }
 
 LVRecv CLVProtocol::NextFromInflated(CLVPacket &out, bool first) {

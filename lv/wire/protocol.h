@@ -1,4 +1,4 @@
-// The stream protocol of one connection (spec Part 2.2): framing, zlib
+// The stream protocol of one connection: framing, zlib
 // compression, AES-256-OFB encryption per direction and the RSA key exchange,
 // in either role. It owns no socket: bytes go in through Feed (or
 // ReceiveSpace/CommitReceived) and come out as packets from NextPacket; packets
@@ -12,10 +12,11 @@
 // messages to HandleKeyPacket; secured() turns true after the client's offer
 // has been answered.
 //
-// Not thread-safe: the owner serialises calls (the connection lock of Part 3.1).
+// Not thread-safe: the owner serialises calls (the connection lock).
 #pragma once
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,7 +28,7 @@
 
 namespace lv {
 
-// Message and variable numbers the stream layer itself uses (Part 2.3).
+// Message and variable numbers the stream layer itself uses.
 inline constexpr uint16_t kKeyOfferType = 1;   // MSG_KEY_OFFER
 inline constexpr uint16_t kKeySeedType = 2;    // MSG_KEY_SEED
 inline constexpr uint16_t kHelloType = 36;     // MSG_HELLO
@@ -35,10 +36,10 @@ inline constexpr uint16_t kKeyVariable = 80;   // data: key record / enciphered 
 
 inline constexpr size_t kCompressMinimum = 240;           // smaller packets go as they are
 inline constexpr size_t kDecompressSmallBuffer = 8192;    // kept between plain packets
-inline constexpr size_t kMaxInflatedFrame = 4u << 20;     // hard bound of one inflated frame
+inline constexpr size_t kMaxInflatedFrame = 4u << 20;     // hard bound of one inflated frame (4 MiB)
 inline constexpr size_t kInitialReceiveCapacity = 32768;
 
-// Types that are never compressed (Part 2.2, sending step 2).
+// Types that are never compressed (sending step 2).
 bool IsCompressionExempt(uint16_t type);
 
 enum class LVRole { kClient, kServer };
@@ -79,8 +80,10 @@ class CLVProtocol {
   size_t buffered() const { return recv_len_ - recv_start_; }
   // Packets or a possible frame are waiting (worth another NextPacket).
   bool HasMore() const { return pending_ || buffered() >= kShortHeaderSize; }
-  // Buffered bytes already deciphered.
-  int32_t decrypted_mark() const { return decrypted_mark_; }
+  // Buffered bytes already deciphered (a signed 32-bit mark).
+  int32_t decrypted_mark() const {
+    return decrypted_mark_ > INT32_MAX ? INT32_MAX : static_cast<int32_t>(decrypted_mark_);
+  }
 
   // ---- sending
   // Serializes, compresses when worthwhile, enciphers when the send cipher is
@@ -130,6 +133,7 @@ class CLVProtocol {
   int SendKeyData(uint16_t type, const uint8_t *bytes, size_t count);
   bool Decipher();
   LVRecv NextFromInflated(CLVPacket &out, bool first);
+  bool Inflate(const uint8_t *in, size_t n, size_t capacity);
   LVRecv ProtocolError();
   void Delivered(const CLVPacket &packet);
   void RemoveFromBuffer(size_t count);
@@ -142,9 +146,11 @@ class CLVProtocol {
   std::vector<uint8_t> recv_buf_;
   size_t recv_start_ = 0;
   size_t recv_len_ = 0;
-  int32_t decrypted_mark_ = 0;
+  size_t decrypted_mark_ = 0;
 
-  // Decompression buffer.
+  // Decompression buffer and the inflate state.
+  struct Inflater;
+  std::unique_ptr<Inflater> inflater_;
   std::unique_ptr<uint8_t[]> decomp_;
   size_t decomp_capacity_ = 0;
   size_t decomp_len_ = 0;

@@ -238,8 +238,9 @@ TEST(Rsa, KeyRecordChecks) {
   for (const auto &row : rows) EXPECT_EQ(row.rc, with(row.change)) << row.name;
 }
 
-TEST(Rsa, KeysAreFiveHundredTwelveBitsEvenUnderStrictDefaults) {
-  // Key generation is independent of the default library context's settings.
+TEST(Rsa, GeneratedKeysAreExactlyFiveHundredTwelveBits) {
+  // 512-bit keys come from the wire layer's own library context, whatever
+  // the process's OpenSSL defaults say.
   for (int i = 0; i < 3; ++i) {
     CLVRsaKey k = CLVRsaKey::Generate();
     ASSERT_TRUE(k.valid());

@@ -1,4 +1,4 @@
-// Part 2.1: packet layout, limits, parse results and conversions.
+// packet layout, limits, parse results and conversions.
 #include <gtest/gtest.h>
 
 #include <cstring>

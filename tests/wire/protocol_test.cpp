@@ -1,4 +1,4 @@
-// Part 2.2: framing, compression, encryption and the key exchange in both
+// framing, compression, encryption and the key exchange in both
 // roles, over plain buffers and over a socketpair.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -667,7 +667,7 @@ TEST(Protocol, ReceivedSeedChecks) {
     EXPECT_EQ(row.rc, client.HandleKeyPacket(p)) << row.name;
     EXPECT_EQ(row.rc == 0, client.receive_cipher_enabled()) << row.name;
   }
-  // The good seed gives the key of Part 2.2's derivation.
+  // The good seed gives the key's derivation.
   CLVProtocol client(LVRole::kClient);
   client.SetOwnKey(own);
   CLVPacket p(kKeySeedType, 3);
