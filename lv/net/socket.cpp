@@ -262,37 +262,46 @@ int CLVSocket::FlushQueue() {
 
 void CLVSocket::RemoveFromBuffer(size_t count, int64_t now) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (count > receiveLength_ || receiveLength_ > receive_.size()) {
+  if (count > receiveLength_ || receiveLength_ > receiveCapacity_) {
     errorFlag_ = true;
     DebugLog(0, "SOCK::RemoveFromBuf: removed %d bytes from recv-buff (%d total %d, len %d)", static_cast<int>(count),
-             count > receiveLength_ ? 3 : 1, static_cast<int>(receive_.size()), static_cast<int>(receiveLength_));
+             count > receiveLength_ ? 3 : 1, static_cast<int>(receiveCapacity_), static_cast<int>(receiveLength_));
     count = std::min(count, receiveLength_);
   }
   if (count > 0) {
-    std::memmove(receive_.data(), receive_.data() + count, receiveLength_ - count);
+    std::memmove(receive_.get(), receive_.get() + count, receiveLength_ - count);
     receiveLength_ -= count;
   }
   if (receiveLength_ > 0) shrinkDeadline_ = now + kShrinkDelaySeconds;
   ApplyReceivePolicy(now);
 }
 
+void CLVSocket::ResizeReceive(size_t capacity) {
+  if (receive_) {
+    std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+    if (receiveLength_) std::memcpy(grown.get(), receive_.get(), receiveLength_);
+    receive_ = std::move(grown);
+  }
+  receiveCapacity_ = capacity;
+}
+
 void CLVSocket::ApplyReceivePolicy(int64_t now) {
-  size_t capacity = receive_.size();
+  size_t capacity = receiveCapacity_;
   if (capacity < kMaxReceiveCapacity) {
     size_t free = capacity - receiveLength_;
     size_t recorded = static_cast<size_t>(std::max(recordedReceiveBuffer_, 0));
     size_t target = free < 16384 ? std::max(capacity + 16384, recorded) : recorded;
     target = std::min(target, kMaxReceiveCapacity);
     if (target > capacity) {
-      receive_.resize(target, 0);
+      ResizeReceive(target);
       shrinkDeadline_ = now + kShrinkDelaySeconds;
       return;
     }
   }
   if (receiveLength_ == 0 && capacity != kInitialReceiveCapacity && now >= shrinkDeadline_ &&
       static_cast<size_t>(std::max(recordedReceiveBuffer_, 0)) < capacity) {
-    receive_.assign(kInitialReceiveCapacity, 0);
-    receive_.shrink_to_fit();
+    receive_.reset();
+    receiveCapacity_ = kInitialReceiveCapacity;
     shrinkDeadline_ = now + kShrinkDelaySeconds;
   }
 }
@@ -300,10 +309,11 @@ void CLVSocket::ApplyReceivePolicy(int64_t now) {
 int CLVSocket::ReadOnce(int64_t now, bool *gotData) {
   *gotData = false;
   if (errorFlag_) return 0;
-  if (receive_.size() - receiveLength_ < 1024) ApplyReceivePolicy(now);
-  size_t free = receive_.size() - receiveLength_;
+  if (receiveCapacity_ - receiveLength_ < 1024) ApplyReceivePolicy(now);
+  size_t free = receiveCapacity_ - receiveLength_;
   if (free <= 10 || !Readable()) return 0;
-  ssize_t n = ::recv(fd_, receive_.data() + receiveLength_, free, 0);
+  if (!receive_) receive_.reset(new uint8_t[receiveCapacity_]);
+  ssize_t n = ::recv(fd_, receive_.get() + receiveLength_, free, 0);
   if (n > 0) {
     receiveLength_ += static_cast<size_t>(n);
     bytesReceived_ += static_cast<size_t>(n);
@@ -342,7 +352,7 @@ int CLVSocket::Poll(int64_t now) {
     bool gotData = false;
     int rc = ReadOnce(now, &gotData);
     if (rc != 0) return rc;
-    if (!gotData && receive_.size() - receiveLength_ >= 2048) break;
+    if (!gotData && receiveCapacity_ - receiveLength_ >= 2048) break;
   }
   return state_ == kConnected ? FlushQueue() : 0;
 }
@@ -362,6 +372,7 @@ int CLVSocket::Close() {
   errorFlag_ = false;
   state_ = kClosed;
   ApplyReceivePolicy(NowSeconds());
+  if (receiveLength_ == 0 && receiveCapacity_ == kInitialReceiveCapacity) receive_.reset();
   return rc;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,7 +34,7 @@ class CLVSocketBase {
   uint32_t state() const { return state_; }
   bool errorFlag() const { return errorFlag_; }
   size_t queuedEntries() const { return queue_.size(); }
-  size_t receiveCapacity() const { return receive_.size(); }
+  size_t receiveCapacity() const { return receiveCapacity_; }
   int recordedSendBuffer() const { return recordedSendBuffer_; }
   int recordedReceiveBuffer() const { return recordedReceiveBuffer_; }
   uint64_t bytesReceived() const { return bytesReceived_; }
@@ -51,7 +52,10 @@ class CLVSocketBase {
   bool adaptiveBuffers_ = true;
   int recordedSendBuffer_ = 0;
   int recordedReceiveBuffer_ = 0;
-  std::vector<uint8_t> receive_ = std::vector<uint8_t>(kInitialReceiveCapacity);
+  // Allocated when the first bytes arrive and dropped when the buffer shrinks
+  // or the socket closes, never zero-filled: idle connections stay cheap.
+  std::unique_ptr<uint8_t[]> receive_;
+  size_t receiveCapacity_ = kInitialReceiveCapacity;
   size_t receiveLength_ = 0;
   int64_t shrinkDeadline_ = 0;
   std::deque<QueueEntry> queue_;
@@ -79,7 +83,7 @@ class CLVSocket : public CLVSocketBase {
   int Close();
 
   // The received bytes not yet consumed by the framing layer.
-  const uint8_t *ReceivedData() const { return receive_.data(); }
+  const uint8_t *ReceivedData() const { return receive_.get(); }
   size_t ReceivedLength() const { return receiveLength_; }
   void RemoveFromBuffer(size_t count, int64_t now);
   // Sets the error flag: sends are refused and nothing more is received.
@@ -108,6 +112,7 @@ class CLVSocket : public CLVSocketBase {
   bool Writable();
   bool Readable();
   void ApplyReceivePolicy(int64_t now);
+  void ResizeReceive(size_t capacity);
   void SetSendBuffer(int extra);
   void SetReceiveBuffer();
   void RaiseSendBufferFor(size_t length, int64_t now);

@@ -30,13 +30,20 @@ struct CLVProtocol::Inflater {
 };
 
 
-CLVProtocol::CLVProtocol(LVRole role)
-    : role_(role),
-      send_buf_(new uint8_t[kMaxPacketSize]),
-      compress_buf_(new uint8_t[kMaxPacketSize + kCompressSlack + kLongHeaderSize]) {
-  recv_buf_.resize(kInitialReceiveCapacity);
-  Reset();
+namespace {
+// Serializing and compressing finish within one Send, so one pair of
+// largest-packet buffers per thread serves every connection.
+struct SendScratch {
+  std::unique_ptr<uint8_t[]> packet{new uint8_t[kMaxPacketSize]};
+  std::unique_ptr<uint8_t[]> compressed{new uint8_t[kMaxPacketSize + kCompressSlack + kLongHeaderSize]};
+};
+SendScratch &ThreadSendScratch() {
+  thread_local SendScratch scratch;
+  return scratch;
 }
+}  // namespace
+
+CLVProtocol::CLVProtocol(LVRole role) : role_(role) { Reset(); }
 
 CLVProtocol::~CLVProtocol() = default;
 
@@ -44,6 +51,8 @@ void CLVProtocol::Reset() {
   send_cipher_.Reset();
   recv_cipher_.Reset();
   recv_start_ = recv_len_ = 0;
+  recv_buf_.reset();
+  recv_cap_ = 0;
   decrypted_mark_ = 0;
   decomp_.reset();
   inflater_.reset();
@@ -77,23 +86,27 @@ void CLVProtocol::Log(const char *format, ...) {
 // Receiving
 
 uint8_t *CLVProtocol::ReceiveSpace(size_t count) {
-  if (recv_buf_.size() - recv_len_ < count) {
+  if (recv_cap_ - recv_len_ < count) {
     // Move what is held to the front, then grow if that is not enough.
     if (recv_start_ > 0) {
       const size_t held = recv_len_ - recv_start_;
-      if (held) std::memmove(recv_buf_.data(), recv_buf_.data() + recv_start_, held);
+      if (held) std::memmove(recv_buf_.get(), recv_buf_.get() + recv_start_, held);
       recv_start_ = 0;
       recv_len_ = held;
     }
-    if (recv_buf_.size() - recv_len_ < count) {
-      recv_buf_.resize(std::max(recv_buf_.size() * 2, recv_len_ + count));
+    if (recv_cap_ - recv_len_ < count) {
+      const size_t capacity = std::max({recv_cap_ * 2, recv_len_ + count, kInitialReceiveCapacity});
+      std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+      if (recv_len_) std::memcpy(grown.get(), recv_buf_.get(), recv_len_);
+      recv_buf_ = std::move(grown);
+      recv_cap_ = capacity;
     }
   }
-  return recv_buf_.data() + recv_len_;
+  return recv_buf_.get() + recv_len_;
 }
 
 void CLVProtocol::CommitReceived(size_t count) {
-  recv_len_ = std::min(recv_len_ + count, recv_buf_.size());
+  recv_len_ = std::min(recv_len_ + count, recv_cap_);
 }
 
 void CLVProtocol::Feed(const void *bytes, size_t count) {
@@ -119,7 +132,7 @@ bool CLVProtocol::Decipher() {
   size_t from = decrypted_mark_;
   if (pending_ && frame_len_ > from) from = frame_len_;
   if (from < held) {
-    if (!recv_cipher_.Apply(recv_buf_.data() + recv_start_ + from, held - from)) return false;
+    if (!recv_cipher_.Apply(recv_buf_.get() + recv_start_ + from, held - from)) return false;
   }
   decrypted_mark_ = held;
   return true;
@@ -155,7 +168,7 @@ LVRecv CLVProtocol::NextPacket(CLVPacket &out) {
 
   const size_t avail = recv_len_ - recv_start_;
   if (avail < kShortHeaderSize) return LVRecv::kNeedMore;
-  const uint8_t *p = recv_buf_.data() + recv_start_;
+  const uint8_t *p = recv_buf_.get() + recv_start_;
   // A first word of 16 may start a long header, which cannot be judged on
   // fewer than 16 bytes (read as a short header, a compressed frame's aux 0
   // would pass for version 0 and fail). A short packet of total length 16
@@ -274,17 +287,18 @@ LVRecv CLVProtocol::NextFromInflated(CLVPacket &out, bool first) {
 int CLVProtocol::Send(CLVPacket &packet) {
   if (error_) return LV_RC_SUCCESS;
   size_t length = 0;
-  if (!packet.Serialize(send_buf_.get(), kMaxPacketSize, &length)) return LV_RC_SEND_FAILED;
-  const uint8_t *frame = send_buf_.get();
+  SendScratch &scratch = ThreadSendScratch();
+  if (!packet.Serialize(scratch.packet.get(), kMaxPacketSize, &length)) return LV_RC_SEND_FAILED;
+  const uint8_t *frame = scratch.packet.get();
   size_t frame_length = length;
 
   if (length >= kCompressMinimum && !IsCompressionExempt(packet.type())) {
     const bool long_form = packet.version() == 4;
     const size_t header = long_form ? kLongHeaderSize : kShortHeaderSize;
     uLongf compressed = static_cast<uLongf>(length + kCompressSlack);
-    if (compress2(compress_buf_.get() + header, &compressed, send_buf_.get(), static_cast<uLong>(length), 9) == Z_OK &&
+    if (compress2(scratch.compressed.get() + header, &compressed, scratch.packet.get(), static_cast<uLong>(length), 9) == Z_OK &&
         compressed + header < length) {
-      uint8_t *h = compress_buf_.get();
+      uint8_t *h = scratch.compressed.get();
       const uint32_t total = static_cast<uint32_t>(compressed + header);
       if (long_form) {
         PutU16(h, kLongHeaderSize);
@@ -301,7 +315,7 @@ int CLVProtocol::Send(CLVPacket &packet) {
         PutU16(h + 6, std::max<uint16_t>(packet.version(), 1));
         PutU16(h + 8, 0);
       }
-      frame = compress_buf_.get();
+      frame = scratch.compressed.get();
       frame_length = total;
     }
   }

@@ -143,7 +143,10 @@ class CLVProtocol {
   LogSink log_;
 
   // Receive buffer: bytes [recv_start_, recv_len_) of recv_buf_ are held.
-  std::vector<uint8_t> recv_buf_;
+  // Allocated on first use, without zero-fill, so an idle connection costs
+  // next to nothing.
+  std::unique_ptr<uint8_t[]> recv_buf_;
+  size_t recv_cap_ = 0;
   size_t recv_start_ = 0;
   size_t recv_len_ = 0;
   size_t decrypted_mark_ = 0;
@@ -158,9 +161,7 @@ class CLVProtocol {
   size_t frame_len_ = 0;  // compressed frame that filled it
   bool pending_ = false;
 
-  // Send side.
-  std::unique_ptr<uint8_t[]> send_buf_;      // kMaxPacketSize
-  std::unique_ptr<uint8_t[]> compress_buf_;  // kMaxPacketSize + 512 + header
+  // Send side (the serialize and compress buffers are shared per thread).
   std::vector<uint8_t> out_;
   size_t out_start_ = 0;
 
