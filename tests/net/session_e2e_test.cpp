@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sstream>
 #include <ctime>
 
 #include <string>
@@ -31,6 +32,10 @@ password = bob-secret
 name = Dora
 password = dora-secret
 enabled = no
+
+[citizen 5]
+name = Eve
+password = eve-secret
 
 [world Beta]
 caretakers = 2, 3
@@ -317,4 +322,55 @@ TEST_F(SessionE2E, GarbageMidStreamFailsCleanlyAndRecovers) {
   EXPECT_TRUE(AdvanceUntil([&] { return g_worldAttributes > entries && lv_session() != 0; }, 11))
       << "logged in and entered again through the watchdog";
   EXPECT_GE(relay.connections(), 2);
+}
+
+// The last line the server logged for a message type received from a client.
+static std::string LastReceived(const std::string &log, const std::string &message) {
+  std::string found;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" in ") != std::string::npos && line.find(message) != std::string::npos) found = line;
+  return found;
+}
+
+TEST_F(SessionE2E, ChatAndPresenceRequestRules) {
+  lv_handle h = nullptr;
+  ASSERT_EQ(Login(&h, 5, "eve-secret", "Eve"), 0);
+  EXPECT_EQ(lv_say("before entering"), LV_RC_NO_CONNECTION);
+  EXPECT_EQ(lv_state_change(), LV_RC_NO_CONNECTION);
+  ASSERT_EQ(lv_enter("Beta"), 0);
+
+  const struct {
+    const char *what;
+    int rc;
+    int expected;
+  } codes[] = {
+      {"channel 3", lv_say_channel("x", 3), LV_RC_INVALID_ARGUMENT},
+      {"global channel without owner 1", lv_say_channel("x", 0x1000000), LV_RC_INVALID_ARGUMENT},
+      {"channel 0 means 1", lv_say_channel("channel zero", 0), 0},
+      {"empty say", lv_say(""), LV_RC_MESSAGE_LENGTH_BAD},
+      {"empty whisper", lv_whisper(1, nullptr), LV_RC_MESSAGE_LENGTH_BAD},
+      {"console without text", lv_console_message(0), LV_RC_MESSAGE_LENGTH_BAD},
+      {"avatar set without caretaker", lv_avatar_set(1), LV_RC_UNAUTHORIZED},
+      {"avatar location without caretaker", lv_avatar_location(0, 1, "x"), LV_RC_UNAUTHORIZED},
+      {"url click without url", lv_url_click(nullptr), LV_RC_INVALID_ARGUMENT},
+      {"url click of 3002 bytes", lv_url_click(std::string(3002, 'u').c_str()), 0},
+      {"url click of 3003 bytes", lv_url_click(std::string(3003, 'u').c_str()), LV_RC_INVALID_ARGUMENT},
+      {"listen", lv_listen(static_cast<int>(0xFFFFFFFF)), 0},
+  };
+  for (const auto &c : codes) EXPECT_EQ(c.rc, c.expected) << c.what;
+
+  for (int a : {LV_MY_X, LV_MY_Y, LV_MY_Z, LV_MY_YAW, LV_MY_PITCH, LV_MY_TYPE, LV_MY_GESTURE, LV_MY_ZONE, LV_MY_STATE})
+    lv_int_set(a, 0);
+  ASSERT_EQ(lv_state_change(), 0);
+  lv_int_set(LV_MY_TYPE, 65535);  // not for bots
+  ASSERT_EQ(lv_state_change(), 0);
+  EXPECT_EQ(lv_int(LV_MY_TYPE), 0);
+
+  ASSERT_TRUE(PumpUntil([&] { return LastReceived(server_->Log(), "MSG_LISTEN").size() > 0; }));
+  std::string log = server_->Log();
+  EXPECT_NE(LastReceived(log, "MSG_LISTEN(211)").find("376=499"), std::string::npos) << "0x1F3";
+  EXPECT_NE(LastReceived(log, "channel zero").find("376=1"), std::string::npos);
+  std::string state = LastReceived(log, "MSG_STATE_CHANGE(74)");
+  EXPECT_EQ(state.substr(state.find("(74)")), "(74)") << "no variables when everything is 0";
 }

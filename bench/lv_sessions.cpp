@@ -1,0 +1,208 @@
+// Sessions through lvserver on loopback: chat round trips against a raw TCP
+// echo, and a thousand idle instances in one process.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/lvserver_process.h"
+
+using namespace lvtest;
+
+namespace {
+
+const char *kConfig = R"(
+[server]
+max_connections = 8000
+
+[citizen 2]
+name = Alice
+password = alice-secret
+bot_limit = 5000
+
+[world Beta]
+)";
+
+LvServerProcess *g_server = nullptr;
+
+LvServerProcess &Server() {
+  if (g_server == nullptr) {
+    g_server = new LvServerProcess(kConfig);
+    if (!g_server->Start()) std::fprintf(stderr, "lvserver did not start: %s\n", g_server->startLine().c_str());
+    std::atexit([] { delete g_server; });  // stops the server and removes its files
+  }
+  return *g_server;
+}
+
+lv_handle Join(const std::string &name) {
+  lv_handle h = nullptr;
+  if (lv_create("127.0.0.1", Server().port(), &h) != 0) return nullptr;
+  lv_int_set(LV_LOGIN_OWNER, 2);
+  lv_string_set(LV_LOGIN_PRIVILEGE_PASSWORD, "alice-secret");
+  lv_string_set(LV_LOGIN_NAME, name.c_str());
+  if (lv_login() != 0 || lv_enter("Beta") != 0) return nullptr;
+  return h;
+}
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(4096, '\n');
+  }
+  return 0;
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// ---- chat round trip: A says, B hears and answers, A hears the answer.
+
+lv_handle g_a, g_b;
+std::atomic<int> g_pongs{0};
+
+void OnChat() {
+  const char *text = lv_string(LV_CHAT_MESSAGE);
+  if (lv_instance() == g_b && std::strncmp(text, "ping", 4) == 0) {
+    lv_say("pong");
+  } else if (lv_instance() == g_a && std::strcmp(text, "pong") == 0) {
+    ++g_pongs;
+  }
+}
+
+void BM_ChatRoundTrip(benchmark::State &state) {
+  lv_string_set_MBCS_codepage(LV_CODEPAGE_UTF8);
+  lv_init(LV_BUILD);
+  lv_event_set(LV_EVENT_CHAT, OnChat);
+  g_a = Join("Pinger");
+  g_b = Join("Ponger");
+  if (!g_a || !g_b) {
+    state.SkipWithError("could not join");
+    return;
+  }
+  int sent = 0;
+  for (auto _ : state) {
+    // Chat is limited to 100 lines a second per instance: rest between bursts.
+    if (++sent % 90 == 0) {
+      state.PauseTiming();
+      auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+      while (std::chrono::steady_clock::now() < until) lv_wait(1);
+      state.ResumeTiming();
+    }
+    int before = g_pongs;
+    lv_instance_set(g_a);
+    if (lv_say("ping") != 0) {
+      state.SkipWithError("say refused");
+      break;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (g_pongs == before && std::chrono::steady_clock::now() < deadline) lv_wait(0);
+    if (g_pongs == before) {
+      state.SkipWithError("no answer");
+      break;
+    }
+  }
+  lv_term();
+}
+BENCHMARK(BM_ChatRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(900);
+
+// ---- the same round trip over a plain TCP echo on loopback.
+
+void BM_TcpEchoRoundTrip(benchmark::State &state) {
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  ::listen(listener, 1);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
+  std::thread echo([listener] {
+    int c = ::accept(listener, nullptr, nullptr);
+    int one = 1;
+    setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::recv(c, buffer, sizeof buffer, 0)) > 0) ::send(c, buffer, static_cast<size_t>(n), MSG_NOSIGNAL);
+    ::close(c);
+  });
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  int one = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  char message[64] = "ping";
+  for (auto _ : state) {
+    ::send(s, message, sizeof message, MSG_NOSIGNAL);
+    size_t got = 0;
+    while (got < sizeof message) {
+      ssize_t n = ::recv(s, message + got, sizeof message - got, 0);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+  }
+  ::close(s);
+  echo.join();
+  ::close(listener);
+}
+BENCHMARK(BM_TcpEchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// ---- many idle instances in one process.
+
+void BM_ThousandIdleInstances(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  RaiseDescriptorLimit();
+  for (auto _ : state) {
+    lv_init(LV_BUILD);
+    long rssBefore = ResidentKiB();
+    auto start = std::chrono::steady_clock::now();
+    int joined = 0;
+    for (int i = 0; i < count; ++i)
+      if (Join("Idle" + std::to_string(i))) ++joined;
+    double joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Let the arrivals settle, then measure a quiet stretch.
+    for (int i = 0; i < 200; ++i) lv_wait(0);
+    long rssAfter = ResidentKiB();
+    double cpuStart = CpuSeconds();
+    auto pumpStart = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - pumpStart < std::chrono::seconds(5)) {
+      lv_wait(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a 50 ms pump, like the bot's
+    }
+    double cpuShare = (CpuSeconds() - cpuStart) / 5.0;
+    state.counters["joined"] = joined;
+    state.counters["join_s"] = joinSeconds;
+    state.counters["KiB_per_instance"] = joined ? static_cast<double>(rssAfter - rssBefore) / joined : 0;
+    state.counters["idle_cpu_pct"] = cpuShare * 100;
+    lv_term();
+  }
+}
+BENCHMARK(BM_ThousandIdleInstances)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
