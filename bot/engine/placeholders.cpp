@@ -114,10 +114,19 @@ std::string Expand(std::string_view text, const CExpandContext& ctx, std::string
       ++i;
       continue;
     }
-    if (values && text[i + 1] == '%') {
-      out += '%';
-      i += 2;
-      continue;
+    if (values) {
+      // The template's own conversions, as printf would read them.
+      char k = text[i + 1];
+      if (k == '%') {
+        out += '%';
+        i += 2;
+        continue;
+      }
+      if ((k == 's' || k == 'd') && nextValue < values->size()) {
+        out += (*values)[nextValue++];
+        i += 2;
+        continue;
+      }
     }
     std::size_t start = i + 1;
     std::size_t end = start;
@@ -130,12 +139,8 @@ std::string Expand(std::string_view text, const CExpandContext& ctx, std::string
     }
     if (name.size() == 1) {
       if (!BuiltIn(name[0], ctx, out)) {
-        if (values && (name[0] == 's' || name[0] == 'd') && nextValue < values->size()) {
-          out += (*values)[nextValue++];
-        } else {
-          out += '%';
-          out += name[0];
-        }
+        out += '%';
+        out += name[0];
       }
       i = end;
       continue;
