@@ -6,8 +6,14 @@
 namespace corvane {
 
 std::vector<std::string_view> SplitWords(std::string_view text) {
-  if (text.size() > kMaxSplitChars) text = text.substr(0, kMaxSplitChars);
   std::vector<std::string_view> words;
+  SplitWordsInto(text, words);
+  return words;
+}
+
+void SplitWordsInto(std::string_view text, std::vector<std::string_view>& words) {
+  words.clear();
+  if (text.size() > kMaxSplitChars) text = text.substr(0, kMaxSplitChars);
   std::size_t i = 0;
   while (i < text.size() && words.size() < kMaxSplitWords) {
     while (i < text.size() && text[i] == ' ') ++i;
@@ -15,16 +21,20 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
     while (i < text.size() && text[i] != ' ') ++i;
     if (i > start) words.push_back(text.substr(start, i - start));
   }
-  return words;
 }
 
 std::string JoinLower(const std::vector<std::string_view>& words) {
   std::string out;
+  JoinLowerInto(words, out);
+  return out;
+}
+
+void JoinLowerInto(const std::vector<std::string_view>& words, std::string& out) {
+  out.clear();
   for (std::string_view w : words) {
     if (!out.empty()) out += ' ';
     for (char c : w) out += FoldAscii(c);
   }
-  return out;
 }
 
 namespace {
@@ -123,6 +133,13 @@ bool Contains(const std::vector<std::string_view>& words, std::string_view w) {
 
 bool PhraseMatches(int mode, const std::vector<std::string_view>& phrase,
                    const std::vector<std::string_view>& line) {
+  std::string scratch;
+  return PhraseMatches(mode, phrase, line, JoinLower(line), scratch);
+}
+
+bool PhraseMatches(int mode, const std::vector<std::string_view>& phrase,
+                   const std::vector<std::string_view>& line, std::string_view lineJoined,
+                   std::string& scratch) {
   switch (mode) {
     case kMatchBeginning:
     case kMatchComplete:
@@ -144,9 +161,11 @@ bool PhraseMatches(int mode, const std::vector<std::string_view>& phrase,
       }
       return false;
     case kMatchSubstring:
-      return JoinLower(line).find(JoinLower(phrase)) != std::string::npos;
+      JoinLowerInto(phrase, scratch);
+      return lineJoined.find(scratch) != std::string_view::npos;
     case kMatchPattern:
-      return WildcardMatch(JoinLower(phrase), JoinLower(line));
+      JoinLowerInto(phrase, scratch);
+      return WildcardMatch(scratch, lineJoined);
     default:
       return false;
   }
@@ -156,9 +175,12 @@ CFindResult FindEntry(CIniDictList& dict, int event, std::string_view text,
                       const std::function<std::string(std::string_view)>& expandPhrase) {
   CFindResult result;
   std::vector<std::string_view> line = SplitWords(text);
-  std::string joinedLine;  // for patterns of non-phrase events, made once
+  const std::string joinedLine = JoinLower(line);
   std::size_t bestWords = 0;
+  // Scratch space reused for every entry.
   std::string expanded;
+  std::string scratch;
+  std::vector<std::string_view> phrase;
   for (CDictMember& entry : dict.List()) {
     if (entry.event != event) continue;
     // Only phrases with a "%" need expanding.
@@ -167,17 +189,12 @@ CFindResult FindEntry(CIniDictList& dict, int event, std::string_view text,
       expanded = expandPhrase(phraseText);
       phraseText = expanded;
     }
-    std::vector<std::string_view> phrase = SplitWords(phraseText);
+    SplitWordsInto(phraseText, phrase);
     bool match;
     if (event != kEventPhrase) {
-      if (phrase.empty()) {
-        match = true;
-      } else {
-        if (joinedLine.empty()) joinedLine = JoinLower(line);
-        match = WildcardMatch(JoinLower(phrase), joinedLine);
-      }
+      match = phrase.empty() || PhraseMatches(kMatchPattern, phrase, line, joinedLine, scratch);
     } else {
-      match = PhraseMatches(entry.match, phrase, line);
+      match = PhraseMatches(entry.match, phrase, line, joinedLine, scratch);
     }
     if (!match) continue;
     if (entry.readOnly) {

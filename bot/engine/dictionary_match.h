@@ -41,9 +41,12 @@ inline constexpr std::size_t kMaxSplitWords = 255;
 // Words at blanks only; runs of blanks give no empty words. At most 1023
 // characters of the text and 255 words are taken.
 std::vector<std::string_view> SplitWords(std::string_view text);
+// The same into a vector the caller reuses.
+void SplitWordsInto(std::string_view text, std::vector<std::string_view>& words);
 
 // Words joined by single blanks and lower-cased.
 std::string JoinLower(const std::vector<std::string_view>& words);
+void JoinLowerInto(const std::vector<std::string_view>& words, std::string& out);
 
 // `pattern` against the whole of `text`, case as given: "*", "?", sets
 // "{a-z}" and negated sets "{!...}". Never reads past either end.
@@ -53,6 +56,10 @@ bool WildcardMatch(std::string_view pattern, std::string_view text);
 // an unknown mode never matches.
 bool PhraseMatches(int mode, const std::vector<std::string_view>& phrase,
                    const std::vector<std::string_view>& line);
+// With the line's words already joined and lower-cased, and a scratch text.
+bool PhraseMatches(int mode, const std::vector<std::string_view>& phrase,
+                   const std::vector<std::string_view>& line, std::string_view lineJoined,
+                   std::string& scratch);
 
 struct CFindResult {
   CDictMember* entry = nullptr;
