@@ -65,6 +65,7 @@ void CLVPollBase::OnDataReceived(int64_t now) {
   if (errorFlag()) return;
   protocol_.Feed(ReceivedData(), ReceivedLength());
   RemoveFromBuffer(ReceivedLength(), now);
+  ReleaseIdleBuffer();
   DrainPackets();
 }
 

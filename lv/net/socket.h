@@ -86,6 +86,10 @@ class CLVSocket : public CLVSocketBase {
   const uint8_t *ReceivedData() const { return receive_.get(); }
   size_t ReceivedLength() const { return receiveLength_; }
   void RemoveFromBuffer(size_t count, int64_t now);
+  // Gives an empty receive buffer of the initial size back until data comes.
+  void ReleaseIdleBuffer() {
+    if (receiveLength_ == 0 && receiveCapacity_ == kInitialReceiveCapacity) receive_.reset();
+  }
   // Sets the error flag: sends are refused and nothing more is received.
   void SetErrorFlag() { errorFlag_ = true; }
 

@@ -55,7 +55,6 @@ void CLVProtocol::Reset() {
   recv_cap_ = 0;
   decrypted_mark_ = 0;
   decomp_.reset();
-  inflater_.reset();
   decomp_capacity_ = decomp_len_ = decomp_pos_ = frame_len_ = 0;
   pending_ = false;
   out_.clear();
@@ -95,7 +94,7 @@ uint8_t *CLVProtocol::ReceiveSpace(size_t count) {
       recv_len_ = held;
     }
     if (recv_cap_ - recv_len_ < count) {
-      const size_t capacity = std::max({recv_cap_ * 2, recv_len_ + count, kInitialReceiveCapacity});
+      const size_t capacity = std::max({recv_cap_ * 2, recv_len_ + count, size_t{4096}});
       std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
       if (recv_len_) std::memcpy(grown.get(), recv_buf_.get(), recv_len_);
       recv_buf_ = std::move(grown);
@@ -121,7 +120,14 @@ void CLVProtocol::RemoveFromBuffer(size_t count) {
   if (count > held) count = held;
   recv_start_ += count;
   decrypted_mark_ = count >= decrypted_mark_ ? 0 : decrypted_mark_ - count;
-  if (recv_start_ == recv_len_) recv_start_ = recv_len_ = 0;
+  if (recv_start_ == recv_len_) {
+    recv_start_ = recv_len_ = 0;
+    // Drained: give the memory back; the next bytes allocate what they need.
+    if (!pending_) {
+      recv_buf_.reset();
+      recv_cap_ = 0;
+    }
+  }
 }
 
 bool CLVProtocol::Decipher() {
@@ -224,11 +230,13 @@ LVRecv CLVProtocol::NextPacket(CLVPacket &out) {
 // 17:1 the first guess allows, up to kMaxInflatedFrame: beyond that the frame
 // is refused, so a small frame cannot make us allocate without bound.
 bool CLVProtocol::Inflate(const uint8_t *in, size_t n, size_t capacity) {
-  if (!inflater_) inflater_ = std::make_unique<Inflater>();
-  z_stream &zs = inflater_->stream;
-  if (!inflater_->ready) {
+  // A frame is inflated whole within this call, so one inflate state per
+  // thread serves every connection (an idle connection keeps no window).
+  thread_local Inflater inflater;
+  z_stream &zs = inflater.stream;
+  if (!inflater.ready) {
     if (inflateInit(&zs) != Z_OK) return false;
-    inflater_->ready = true;
+    inflater.ready = true;
   } else if (inflateReset(&zs) != Z_OK) {
     return false;
   }

@@ -153,7 +153,6 @@ class CLVProtocol {
 
   // Decompression buffer and the inflate state.
   struct Inflater;
-  std::unique_ptr<Inflater> inflater_;
   std::unique_ptr<uint8_t[]> decomp_;
   size_t decomp_capacity_ = 0;
   size_t decomp_len_ = 0;
