@@ -1174,6 +1174,85 @@ LV_API int lv_camera_set(int session);
 LV_API int lv_toolbar_click(void);
 LV_API int lv_address(int session);
 
+/* ---- Objects, property queries and cells ---- */
+LV_API int lv_object_add(void);
+LV_API int lv_object_add_session(int session);
+LV_API int lv_object_load(void);
+LV_API int lv_object_change(void);
+LV_API int lv_object_delete(void);
+LV_API int lv_object_delete_session(int session);
+LV_API int lv_object_query(void);
+LV_API int lv_object_click(void);
+LV_API int lv_object_bump(void);
+LV_API int lv_object_select(void);
+LV_API int lv_delete_all_objects(void);
+LV_API int lv_query(int sector_x, int sector_z, int sequence[3][3]);
+LV_API int lv_query_5x5(int sector_x, int sector_z, int sequence[5][5]);
+LV_API int lv_cell_next(void);
+LV_API int lv_sector_from_cell(int cell);
+
+/* ---- World administration ----
+ * lv_world_attribute_get and lv_world_attribute_getW write at most
+ * LV_WORLD_ATTRIBUTE_TEXT_SIZE bytes (narrow) or units (wide), terminator
+ * included; a text that would not fit whole gives 450 and "".
+ * lv_world_attribute_set refuses with 450 what it cannot store whole. */
+#define LV_WORLD_ATTRIBUTE_TEXT_SIZE 769
+LV_API int lv_world_attributes_change(void);
+LV_API int lv_world_attributes_send(int session);
+LV_API int lv_world_attributes_reset(void);
+LV_API int lv_world_attribute_set(int setting, const char *value);
+LV_API int lv_world_attribute_setW(int setting, const char16_t *value);
+LV_API int lv_world_attribute_get(int setting, int *read_only, char *value);
+LV_API int lv_world_attribute_getW(int setting, int *read_only, char16_t *value);
+LV_API int lv_check_right(int citizen, const char *rights);
+LV_API int lv_check_rightW(int citizen, const char16_t *rights);
+LV_API int lv_check_right_all(const char *rights);
+LV_API int lv_check_right_allW(const char16_t *rights);
+LV_API int lv_has_world_right(int citizen, int right);
+LV_API int lv_has_world_right_all(int right);
+LV_API int lv_world_eject(void);
+LV_API int lv_world_ejection_add(void);
+LV_API int lv_world_ejection_delete(void);
+LV_API int lv_world_ejection_lookup(void);
+LV_API int lv_world_ejection_next(void);
+LV_API int lv_world_ejection_previous(void);
+LV_API int lv_world_reload_registry(void);
+LV_API int lv_world_instance_set(int citizen, int instance);
+LV_API int lv_world_instance_get(int citizen);
+
+/* ---- Universe administration ---- */
+LV_API int lv_citizen_attributes_by_name(const char *name);
+LV_API int lv_citizen_attributes_by_nameW(const char16_t *name);
+LV_API int lv_citizen_attributes_by_number(int citizen);
+LV_API int lv_citizen_attributes_by_email(const char *email);
+LV_API int lv_citizen_next(void);
+LV_API int lv_citizen_previous(void);
+LV_API int lv_citizen_add(void);
+LV_API int lv_citizen_change(void);
+LV_API int lv_citizen_delete(int citizen);
+LV_API int lv_license_attributes(const char *name);
+LV_API int lv_license_attributesW(const char16_t *name);
+LV_API int lv_license_next(void);
+LV_API int lv_license_previous(void);
+LV_API int lv_license_add(void);
+LV_API int lv_license_change(void);
+LV_API int lv_license_delete(const char *name);
+LV_API int lv_license_deleteW(const char16_t *name);
+LV_API int lv_universe_ejection_add(void);
+LV_API int lv_universe_ejection_delete(void);
+LV_API int lv_universe_ejection_lookup(void);
+LV_API int lv_universe_ejection_next(void);
+LV_API int lv_universe_ejection_previous(void);
+LV_API int lv_universe_attributes_change(void);
+LV_API int lv_world_list(void);
+LV_API int lv_user_list(void);
+LV_API int lv_botgram_send(void);
+LV_API int lv_join(int citizen);
+LV_API int lv_join_reply(int citizen, int reason);
+LV_API int lv_cav_request(int citizen, int session);
+LV_API int lv_cav_change(void);
+LV_API int lv_cav_delete(void);
+
 #ifdef __cplusplus
 }
 #endif

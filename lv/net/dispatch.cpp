@@ -139,6 +139,12 @@ void CSessionEngine::HandlePacket(CLVPollBase &connection, const CLVPacket &pack
         case MSG_WORLD_LOOKUP: return OnWorldLookupReply(packet);
         case MSG_XFER_OPEN: return OnTransferOpen(packet);
         case MSG_VOIP_OPEN: return OnVoiceOpen(packet);
+        case MSG_WORLD_LIST_END:
+          worldListContinuation = IntVar(packet, var::kWorldListContinuation);
+          break;
+        case MSG_USER_LIST_END:
+          userListContinuation = IntVar(packet, var::kUserListContinuation);
+          break;
         case MSG_PROBE: {
           CLVPacket reply(MSG_PROBE_REPLY);
           universe_.SendPacket(reply);
@@ -197,6 +203,9 @@ void CSessionEngine::HandlePacket(CLVPollBase &connection, const CLVPacket &pack
           attributes_.StoreInt(LV_QUERY_COMPLETE, type == MSG_QUERY_COMPLETE ? 1 : 0);
           instance_.RaiseCallback(LV_CALLBACK_QUERY, 0);
           return;
+        case MSG_CELL_NEXT:
+          cellIterationInProgress = false;
+          break;
         case MSG_WORLD_DISCONNECT: return OnWorldDisconnect(packet);
         case MSG_TERRAIN_DATA: return OnTerrainData(packet);
         case MSG_VOIP_DATA: break;  // below, shared with the voice connection

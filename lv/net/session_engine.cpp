@@ -172,6 +172,21 @@ int CSessionEngine::WaitFor(CLVPollBase &connection, int type) {
   return LV_RC_TIMEOUT;
 }
 
+int CSessionEngine::WaitQueryEnd() {
+  DispatchScope scope;
+  const uint64_t start = TickMs();
+  world_.lastType = 0;
+  for (;;) {
+    if (!UniverseLoggedIn() || !InWorld()) return LV_RC_CONNECTION_LOST;
+    if (world_.Poll(NowSeconds()) != 0 || world_.errorFlag()) return LV_RC_TIMEOUT;
+    if (world_.lastType == MSG_QUERY_PARTIAL || world_.lastType == MSG_QUERY_COMPLETE) return 0;
+    if (universe_.Poll(NowSeconds()) != 0 || universe_.errorFlag()) return LV_RC_TIMEOUT;
+    if (world_.lastType == MSG_QUERY_PARTIAL || world_.lastType == MSG_QUERY_COMPLETE) return 0;
+    if (TickMs() - start > static_cast<uint64_t>(kSyncLimitMs)) return LV_RC_TIMEOUT;
+    Sleep(1);
+  }
+}
+
 // ---- login and world entry
 
 int CSessionEngine::Login() {
@@ -198,6 +213,7 @@ int CSessionEngine::Login() {
   if (digest.size() != 32) return LV_RC_PRIVILEGE_PASSWORD_IS_TOO_SHORT;
 
   loginOwner_ = owner;
+  worldListContinuation = userListContinuation = 0;
   CLVPacket login(MSG_LOGIN);
   login.AddInt(var::kBuildNumber, LV_BUILD);
   login.AddInt(var::kLoginConstant3, 3);
@@ -312,6 +328,7 @@ void CSessionEngine::OnDisconnected(CLVPollBase &connection) {
 
 void CSessionEngine::DisconnectUniverse() {
   universe_.Shutdown();
+  worldListContinuation = userListContinuation = 0;
   if (!KeepsUniverseReason(universe_.reason)) universe_.reason = LV_RC_CONNECTION_LOST;
   attributes_.StoreInt(LV_DISCONNECT_REASON, universe_.reason);
   if (universe_.reason == LV_RC_CONNECTION_LOST && !instance_.destroyed) ArmWatchdog(NowSeconds() + 9);

@@ -60,6 +60,18 @@ class CSessionEngine final : public ISession {
   uint64_t whisperWindowStart = 0;
   uint16_t whisperWindowCount = 0;
   bool queryInProgress = false;
+  bool cellIterationInProgress = false;
+  // Universe lists resume from the value their last end reply carried; 0 at
+  // login and after a universe disconnect.
+  int worldListContinuation = 0;
+  int userListContinuation = 0;
+  uint64_t botgramWindowStart = 0;
+  uint16_t botgramWindowCount = 0;
+  int CitizenNumber() const { return citizenNumber_; }
+  CRightsList &ScratchRights() { return rights_[CRightsList::kScratch]; }
+  // Waits until the world ends a property query (59 or 60), polling the world
+  // and the universe: 0, 402 or 471.
+  int WaitQueryEnd();
 
   // Called by the connections.
   void HandlePacket(CLVPollBase &connection, const CLVPacket &packet);
