@@ -374,3 +374,37 @@ TEST_F(SessionE2E, ChatAndPresenceRequestRules) {
   std::string state = LastReceived(log, "MSG_STATE_CHANGE(74)");
   EXPECT_EQ(state.substr(state.find("(74)")), "(74)") << "no variables when everything is 0";
 }
+
+namespace {
+std::string g_console;
+int g_teleportX = 0;
+std::string g_teleportWorld;
+}  // namespace
+
+TEST_F(SessionE2E, ConsoleMessagesAndTeleportsArrive) {
+  lv_event_set(LV_EVENT_CONSOLE_MESSAGE, [] { g_console = lv_string(LV_CONSOLE_MESSAGE); });
+  lv_event_set(LV_EVENT_TELEPORT, [] {
+    g_teleportX = lv_int(LV_TELEPORT_X);
+    g_teleportWorld = lv_string(LV_TELEPORT_WORLD);
+  });
+  g_console.clear();
+  g_teleportX = 0;
+  lv_handle caretaker = Enter(2, "alice-secret", "Ann");
+  lv_handle visitor = Enter(3, "bob-secret", "Ben");
+  ASSERT_TRUE(PumpUntil([&] { return SawEvent(caretaker, LV_EVENT_AVATAR_ADD); }));
+  int benSession = 0;
+  for (const Seen &s : g_seen)
+    if (s.instance == caretaker && s.event == LV_EVENT_AVATAR_ADD) benSession = s.session;
+
+  lv_instance_set(caretaker);
+  lv_string_set(LV_CONSOLE_MESSAGE, "Welcome to the console");
+  lv_int_set(LV_CONSOLE_RED, 255);
+  ASSERT_EQ(lv_console_message(benSession), 0);
+  lv_string_set(LV_TELEPORT_WORLD, "Beta");
+  lv_int_set(LV_TELEPORT_X, 12345);
+  ASSERT_EQ(lv_teleport(benSession), 0);
+  EXPECT_TRUE(PumpUntil([] { return g_console == "Welcome to the console"; })) << "console message";
+  EXPECT_TRUE(PumpUntil([] { return g_teleportX == 12345; })) << "teleport";
+  EXPECT_EQ(g_teleportWorld, "Beta");
+  (void)visitor;
+}
