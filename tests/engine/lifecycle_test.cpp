@@ -62,7 +62,7 @@ TEST_F(EngineWorld, UniverseHostAndPortAndLocationWithoutWorld) {
 }
 
 TEST_F(EngineWorld, BotControlActionsMoveTheBot) {
-  Boot();
+  Boot("\n[world Gamma]\n");
   CIniDictList& d = Ini().dictList;
   d.Add("%b goto", 14, "%a: ok", "", "", "", "", "", 0, 0, 0, 0, 0, 0, 0, 0);
   d.Add("%b follow", 15, "%a: following", "", "", "", "", "", 0, 0, 0, 0, 0, 0, 0, 0);
@@ -101,6 +101,14 @@ TEST_F(EngineWorld, BotControlActionsMoveTheBot) {
   Say(ann, "Corvane jump Nowhere 1n");
   EXPECT_TRUE(BotSaid("Unable to enter world Nowhere (reason: no such world)"));
   EXPECT_EQ(Bot().CurrentWorld(), "Beta");
+
+  // In another world nobody of Beta can be reached by a stale session.
+  Say(ann, "Corvane follow me");
+  ASSERT_TRUE(lvtest::PumpUntil([&] { return Bot().Following(); }));
+  Say(ann, "Corvane jump Gamma");
+  ASSERT_TRUE(lvtest::PumpUntil([&] { return Bot().CurrentWorld() == "Gamma"; }));
+  EXPECT_EQ(Bot().Roster().FindPresent("[Ann]"), nullptr);
+  EXPECT_FALSE(Bot().Following());
 }
 
 // corvane --headless: starts by itself, answers, and on SIGTERM stops,
