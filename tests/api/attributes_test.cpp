@@ -106,7 +106,9 @@ TEST_F(FrameTest, StringLimits) {
   for (const auto &c : cases) {
     std::string value(c.length, 'x');
     EXPECT_EQ(lv_string_set(c.attribute, value.c_str()), c.expected) << c.length;
-    if (c.expected == 0) EXPECT_EQ(std::string(lv_string(c.attribute)), value);
+    if (c.expected == 0) {
+      EXPECT_EQ(std::string(lv_string(c.attribute)), value);
+    }
   }
   ASSERT_EQ(lv_string_set(LV_LOGIN_NAME, "keep"), 0);
   std::string tooLong(256, 'y');

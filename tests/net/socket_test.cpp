@@ -226,7 +226,9 @@ TEST(Resolve, AddressesAndNames) {
   for (const auto &c : cases) {
     uint32_t address = 0;
     EXPECT_EQ(lv::ResolveIPv4(c.name, &address), c.ok) << (c.name ? c.name : "(null)");
-    if (c.ok) EXPECT_EQ(address, c.address);
+    if (c.ok) {
+      EXPECT_EQ(address, c.address);
+    }
   }
 }
 
