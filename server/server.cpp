@@ -202,7 +202,8 @@ bool Server::Validate(const lv::CLVPacket &p) const {
   for (const lv::CLVPacketVar &v : p.vars()) {
     if (v.type == lv::VAR_STRING && v.length > kMaxVarString) return false;
     if ((v.type == lv::VAR_DATA || v.type == lv::VAR_LARGE_DATA) && v.length > kMaxVarData) return false;
-    if (v.type == lv::VAR_NONE || v.type > lv::VAR_LARGE_DATA) return false;
+    // An empty data value travels without a type; anything else needs one.
+    if ((v.type == lv::VAR_NONE && v.length != 0) || v.type > lv::VAR_LARGE_DATA) return false;
   }
   return true;
 }

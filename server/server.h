@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -116,6 +117,15 @@ class Server {
   void WorldList(Conn *c, const lv::CLVPacket &p);
   void UserList(Conn *c, const lv::CLVPacket &p);
   void SendCitizen(Conn *c, const CitizenConfig *z, int rc);
+  // Licences, universe ejections, settings, botgrams, joins, custom avatars
+  // (universe_admin.cpp).
+  void LicenseRequest(Conn *c, const lv::CLVPacket &p);
+  void UniverseEjection(Conn *c, const lv::CLVPacket &p);
+  void UniverseAttributesChange(Conn *c, const lv::CLVPacket &p);
+  void Botgram(Conn *c, const lv::CLVPacket &p);
+  void Join(Conn *c, const lv::CLVPacket &p);
+  void CavRequest(Conn *c, const lv::CLVPacket &p);
+  void SendToCitizen(int32_t citizen, lv::CLVPacket &p);
   void SendUniverseAttributes(Conn *c);
   void Logout(Conn *c);
   UserSession *SessionOf(Conn *c);
@@ -129,6 +139,19 @@ class Server {
   std::unique_ptr<Visitors> visitors_;
   std::unordered_map<int, std::unique_ptr<Conn>> conns_;  // by fd
   std::unordered_map<int32_t, UserSession> sessions_;
+  struct License {
+    std::string name, password, email, comment, rights;
+    int32_t created = 0, expires = 0, users = 0, range = 0, owner = 0;
+    int32_t hidden = 0, tourists = 0, voip = 0, plugins = 0, shop = 0;
+  };
+  std::map<std::string, License> licenses_;           // by lower-case name
+  struct UniverseEjectionRecord {
+    int32_t created = 0, expires = 0;
+    std::string comment;
+  };
+  std::map<uint32_t, UniverseEjectionRecord> universe_ejections_;  // by address
+  std::map<int, std::string> universe_settings_;      // changes by administrators
+  std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> cavs_;  // (citizen, session)
   int universe_fd_ = -1;
   uint16_t universe_port_ = 0;
   uint32_t bind_addr_ = 0;

@@ -2,6 +2,7 @@
 #include <strings.h>
 
 #include <ctime>
+#include <map>
 
 #include "lv.h"
 #include "server.h"
@@ -82,10 +83,24 @@ bool Server::HandleUniverse(Conn *c, const lv::CLVPacket &p) {
     case MSG_CITIZEN_DELETE: CitizenAdminChange(c, p); break;
     case MSG_WORLD_LIST: WorldList(c, p); break;
     case MSG_USER_LIST: UserList(c, p); break;
-    case MSG_ATTRIBUTES_CHANGE:
-      // Universe settings are the configuration's; changes are not kept.
-      log_.Note(c->id, IsAdmin(c) ? "universe attributes change ignored" : "universe attributes change refused");
-      break;
+    case MSG_ATTRIBUTES_CHANGE: UniverseAttributesChange(c, p); break;
+    case MSG_LICENSE_ADD:
+    case MSG_LICENSE_ATTRIBUTES:
+    case MSG_LICENSE_CHANGE:
+    case MSG_LICENSE_DELETE:
+    case MSG_LICENSE_NEXT:
+    case MSG_LICENSE_PREVIOUS: LicenseRequest(c, p); break;
+    case MSG_EJECTION_ADD:
+    case MSG_EJECTION_DELETE:
+    case MSG_EJECTION_LOOKUP:
+    case MSG_EJECTION_NEXT:
+    case MSG_EJECTION_PREVIOUS: UniverseEjection(c, p); break;
+    case MSG_BOTGRAM: Botgram(c, p); break;
+    case MSG_JOIN:
+    case MSG_JOIN_REPLY: Join(c, p); break;
+    case MSG_CAV:
+    case MSG_CAV_CHANGE:
+    case MSG_CAV_DELETE: CavRequest(c, p); break;
     default:
       log_.Note(c->id, "unhandled universe message " + std::to_string(p.type()));
       break;
@@ -141,13 +156,19 @@ void Server::Login(Conn *c, const lv::CLVPacket &p) {
 }
 
 void Server::SendUniverseAttributes(Conn *c) {
+  std::map<int, std::string> values = {{0, "Y"},
+                                       {5, "132"},
+                                       {11, std::to_string(static_cast<long>(std::time(nullptr)))},
+                                       {12, cfg_.welcome},
+                                       {17, "Y"},
+                                       {29, cfg_.universe_name}};
+  for (const auto &[index, value] : universe_settings_)
+    if (index != 5 && index != 11) values[index] = value;
   lv::CLVPacket p(MSG_ATTRIBUTES);
-  p.AddString(0, "Y");                                          // allow tourists
-  p.AddString(5, "132");                                        // build number
-  p.AddString(11, std::to_string(static_cast<long>(std::time(nullptr))));  // universe time
-  p.AddString(12, cfg_.welcome);
-  p.AddString(17, "Y");                                         // user list enabled
-  p.AddString(29, cfg_.universe_name);
+  for (const auto &[index, value] : values) {
+    if (index == 25) p.AddData(25, value.data(), value.size());  // object password travels as bytes
+    else p.AddString(static_cast<uint16_t>(index), value);
+  }
   Send(c, p);
 }
 

@@ -424,6 +424,119 @@ void World::Eject(Avatar &by, const lv::CLVPacket &p) {
   }
 }
 
+namespace {
+// A small number that clients may send as a byte or an integer.
+int32_t Small(const lv::CLVPacket &p, uint16_t id) {
+  return p.Find(id, lv::VAR_INT) ? p.GetInt(id) : p.GetByte(id);
+}
+}  // namespace
+
+// The ejection database: caretakers and holders of the eject right. Records
+// are ordered by (type, address) for next and previous.
+void World::EjectionRequest(Avatar &a, const lv::CLVPacket &p) {
+  const uint16_t type = p.type();
+  const int32_t etype = Small(p, var::kEjectionType), key = p.GetInt(var::kEjectionAddress);
+  auto result = [&](int rc) {
+    lv::CLVPacket r(MSG_EJECTION_RESULT);
+    r.AddInt(var::kEjectionType, etype);
+    r.AddInt(var::kEjectionAddress, key);
+    r.AddInt(var::kReason, rc);
+    server_.Send(a.conn, r);
+  };
+  auto record = [&](const EjectionRecord *e, int rc) {
+    lv::CLVPacket r(MSG_EJECTION);
+    if (e) {
+      r.AddInt(var::kEjectionType, e->type);
+      r.AddInt(var::kEjectionAddress, e->key);
+      r.AddInt(var::kEjectionCreationTime, e->created);
+      r.AddInt(var::kEjectionExpirationTime, e->expires);
+      r.AddString(var::kEjectionComment, e->comment);
+    }
+    r.AddInt(var::kReason, rc);
+    server_.Send(a.conn, r);
+  };
+  const bool allowed = Caretaker(a.citizen) || Has(kEjectR, a.citizen);
+  const bool isRecord = type == MSG_EJECTION_LOOKUP || type == MSG_EJECTION_NEXT || type == MSG_EJECTION_PREVIOUS;
+  if (!allowed) return isRecord ? record(nullptr, LV_RC_UNAUTHORIZED) : result(LV_RC_UNAUTHORIZED);
+  auto same = [&](const EjectionRecord &e) { return e.type == etype && e.key == key; };
+  switch (type) {
+    case MSG_EJECTION_ADD: {
+      if (etype < 1 || etype > 3) return result(LV_RC_INVALID_ARGUMENT);
+      EjectionRecord e;
+      e.type = etype;
+      e.key = key;
+      e.created = static_cast<int32_t>(std::time(nullptr));
+      e.expires = p.GetInt(var::kEjectionExpirationTime);
+      e.comment = p.GetString(var::kEjectionComment);
+      if (!server_.store().PutEjection(cfg_.name, e)) return result(LV_RC_UNABLE_TO_STORE);
+      std::erase_if(ejections_, same);
+      ejections_.push_back(e);
+      return result(0);
+    }
+    case MSG_EJECTION_DELETE: {
+      if (std::find_if(ejections_.begin(), ejections_.end(), same) == ejections_.end())
+        return result(LV_RC_NO_SUCH_EJECTION);
+      server_.store().DeleteEjection(cfg_.name, etype, key);
+      std::erase_if(ejections_, same);
+      return result(0);
+    }
+    default: {
+      const std::pair<int32_t, int32_t> at{etype, key};
+      const EjectionRecord *found = nullptr;
+      for (const EjectionRecord &e : ejections_) {
+        const std::pair<int32_t, int32_t> k{e.type, e.key};
+        if (type == MSG_EJECTION_LOOKUP ? k == at
+            : type == MSG_EJECTION_NEXT ? k > at && (!found || k < std::make_pair(found->type, found->key))
+                                        : k < at && (!found || k > std::make_pair(found->type, found->key)))
+          found = &e;
+      }
+      return record(found, found ? 0 : LV_RC_NO_SUCH_EJECTION);
+    }
+  }
+}
+
+// Shows the world's settings to one avatar: caretakers only.
+void World::AttributesSend(Avatar &a, const lv::CLVPacket &p) {
+  if (!Caretaker(a.citizen)) {
+    server_.log().Note(a.conn ? a.conn->id : 0, "world attributes send refused: not a caretaker");
+    return;
+  }
+  Avatar *t = FindBySession(p.GetInt(var::kAddressedSession));
+  if (!t || !t->conn) return;
+  lv::CLVPacket m(MSG_ATTRIBUTES);
+  for (const lv::CLVPacketVar &v : p.vars())
+    if (v.id >= 1 && v.id <= kWorldAttributeSlots && v.type == lv::VAR_STRING)
+      m.AddString(static_cast<uint16_t>(v.id - 1), p.GetString(v.id));
+  server_.Send(t->conn, m);
+}
+
+// Moves or changes another avatar: caretakers only.
+void World::AvatarSet(Avatar &a, const lv::CLVPacket &p) {
+  if (!Caretaker(a.citizen)) {
+    server_.log().Note(a.conn ? a.conn->id : 0, "avatar set refused: not a caretaker");
+    return;
+  }
+  Avatar *t = FindBySession(p.GetInt(var::kAvatarSession));
+  if (!t) return;
+  t->type = p.GetInt(var::kAvatarType);
+  t->gesture = p.GetInt(var::kAvatarGesture);
+  t->state = p.GetInt(var::kAvatarState);
+  t->pitch = p.GetInt(var::kAvatarPitch);
+  Move(*t, p.GetInt(var::kX), p.GetInt(var::kY), p.GetInt(var::kZ), p.GetInt(var::kYaw));
+}
+
+void World::WorldInstance(Avatar &a, const lv::CLVPacket &p) {
+  const int32_t citizen = p.GetInt(var::kAvatarCitizen);
+  lv::CLVPacket r(p.type());
+  int rc = Caretaker(a.citizen) ? 0 : LV_RC_UNAUTHORIZED;
+  if (rc == 0 && p.type() == MSG_WORLD_INSTANCE_SET) instances_[citizen] = p.GetInt(var::kAvatarWorldInstance);
+  auto it = instances_.find(citizen);
+  r.AddInt(var::kAvatarCitizen, citizen);
+  r.AddInt(var::kAvatarWorldInstance, rc == 0 && it != instances_.end() ? it->second : 0);
+  r.AddInt(var::kReason, rc);
+  server_.Send(a.conn, r);
+}
+
 // ---------------------------------------------------------------------------
 // Requests
 
@@ -559,6 +672,7 @@ bool World::HandlePacket(Conn *c, const lv::CLVPacket &p) {
         if (IsPasswordSetting(v.id)) {
           std::vector<uint8_t> bytes(v.Data(), v.Data() + std::min<uint32_t>(v.length, 255));
           if (v.type == lv::VAR_DATA) settings_[v.id] = Hex(bytes);
+          else if (v.type == lv::VAR_NONE) settings_[v.id].clear();
         } else if (v.type == lv::VAR_STRING && v.length <= 1000) {
           settings_[v.id] = p.GetString(v.id);
         }
@@ -591,6 +705,32 @@ bool World::HandlePacket(Conn *c, const lv::CLVPacket &p) {
       server_.Send(c, r);
       break;
     }
+    case MSG_EJECTION_ADD:
+    case MSG_EJECTION_DELETE:
+    case MSG_EJECTION_LOOKUP:
+    case MSG_EJECTION_NEXT:
+    case MSG_EJECTION_PREVIOUS:
+      EjectionRequest(a, p);
+      break;
+    case MSG_WORLD_ATTRIBUTES_SEND:
+      AttributesSend(a, p);
+      break;
+    case MSG_AVATAR_SET:
+      AvatarSet(a, p);
+      break;
+    case MSG_RELOAD_REGISTRY:
+      reply(MSG_RELOAD_REGISTRY, Caretaker(a.citizen) ? 0 : LV_RC_UNAUTHORIZED);
+      break;
+    case MSG_WORLD_INSTANCE_SET:
+    case MSG_WORLD_INSTANCE_GET:
+      WorldInstance(a, p);
+      break;
+    case MSG_OBJECT_ADD_SESSION:
+      ObjectAdd(a, p);
+      break;
+    case MSG_OBJECT_DELETE_SESSION:
+      ObjectDelete(a, p);
+      break;
     case MSG_ENTER:
     case MSG_LISTEN:
     case MSG_EVENT_MASK:
@@ -718,6 +858,10 @@ void World::ObjectAdd(Avatar &a, const lv::CLVPacket &p) {
     if (!Caretaker(a.citizen)) return ObjectResult(a.conn, p, LV_RC_UNAUTHORIZED, nullptr);
     o.owner = p.GetInt(var::kObjectOwner);
     o.timestamp = p.GetInt(var::kObjectBuildTimestamp);
+  } else if (p.type() == MSG_OBJECT_ADD_SESSION) {
+    // Building in another's name: caretakers only.
+    if (!Caretaker(a.citizen)) return ObjectResult(a.conn, p, LV_RC_UNAUTHORIZED, nullptr);
+    o.owner = p.GetInt(var::kObjectOwner);
   }
   if (!Has(kBuildR, a.citizen) || (a.tourist && !SettingBool(7)))
     return ObjectResult(a.conn, p, LV_RC_NO_BUILD_RIGHTS, nullptr);

@@ -104,6 +104,10 @@ class World {
   void Remove(std::unordered_map<int32_t, std::unique_ptr<Avatar>>::iterator it);
   void Eject(Avatar &by, const lv::CLVPacket &p);
   bool Ejected(int32_t citizen, uint32_t address, int64_t now_s);
+  void EjectionRequest(Avatar &a, const lv::CLVPacket &p);
+  void AttributesSend(Avatar &a, const lv::CLVPacket &p);
+  void AvatarSet(Avatar &a, const lv::CLVPacket &p);
+  void WorldInstance(Avatar &a, const lv::CLVPacket &p);
 
   // Objects.
   void ObjectAdd(Avatar &a, const lv::CLVPacket &p);
@@ -138,6 +142,7 @@ class World {
   std::map<CellKey, Cell> cells_;
   std::map<CellKey, int32_t> sector_seq_;
   std::vector<EjectionRecord> ejections_;
+  std::map<int32_t, int32_t> instances_;  // citizen -> world instance
   int32_t seq_ = 0;
   int32_t next_object_id_ = 1;
 };

@@ -13,7 +13,6 @@ namespace {
 
 constexpr size_t kNarrowValueLimit = 256;     // narrow set: 256 bytes or more is refused
 constexpr size_t kPasswordBytes = 255;        // what a password setting holds
-constexpr size_t kSettingTextLimit = 768;     // the longest text a setting can return
 
 // Adds one setting of the world family as its text, a password as its bytes.
 void AddSetting(CLVPacket &p, uint16_t id, const IndexedAttribute &s, CLVSDK &instance) {
@@ -200,7 +199,7 @@ LV_API int lv_world_attribute_get(int setting, int *read_only, char *value) {
   if (rc != 0) return rc;
   const char *narrow = Utf8ToCallerNarrow(text.c_str());
   const size_t length = std::strlen(narrow);
-  if (length >= LV_WORLD_ATTRIBUTE_TEXT_SIZE || text.size() > kSettingTextLimit * 2) {
+  if (length >= LV_WORLD_ATTRIBUTE_TEXT_SIZE) {
     *value = '\0';
     return LV_RC_STRING_TOO_LONG;
   }

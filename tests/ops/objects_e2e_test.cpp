@@ -1,0 +1,172 @@
+// Objects and property queries end to end against lvserver.
+#include <map>
+#include <vector>
+
+#include "ops_fixture.h"
+
+using namespace lvops;
+using lvtest::PumpUntil;
+
+namespace {
+
+struct ObjectEvent {
+  lv_handle instance;
+  int event;
+  int id, number, x, z;
+};
+std::vector<ObjectEvent> g_events;
+
+void Note(int event) {
+  g_events.push_back({lv_instance(), event, lv_int(LV_OBJECT_ID), lv_int(LV_OBJECT_NUMBER), lv_int(LV_OBJECT_X),
+                      lv_int(LV_OBJECT_Z)});
+}
+void OnAdd() { Note(LV_EVENT_OBJECT_ADD); }
+void OnDelete() { Note(LV_EVENT_OBJECT_DELETE); }
+void OnCellObject() { Note(LV_EVENT_CELL_OBJECT); }
+int g_queryCallbacks = 0;
+void OnQuery(int) { ++g_queryCallbacks; }
+
+bool Saw(lv_handle who, int event, int id) {
+  for (const auto &e : g_events)
+    if (e.instance == who && e.event == event && e.id == id) return true;
+  return false;
+}
+
+class Objects : public OpsTest {
+ protected:
+  void SetUp() override {
+    OpsTest::SetUp();
+    g_events.clear();
+    g_queryCallbacks = 0;
+    lv_event_set(LV_EVENT_OBJECT_ADD, OnAdd);
+    lv_event_set(LV_EVENT_OBJECT_DELETE, OnDelete);
+    lv_event_set(LV_EVENT_CELL_OBJECT, OnCellObject);
+  }
+  // Builds a classic object at (x, z); its world identifier.
+  int Build(int x, int z, const char *model = "box.rwx") {
+    lv_int_set(LV_OBJECT_TYPE, 0);
+    lv_string_set(LV_OBJECT_MODEL, model);
+    lv_string_set(LV_OBJECT_ACTION, "");
+    lv_string_set(LV_OBJECT_DESCRIPTION, "");
+    lv_int_set(LV_OBJECT_X, x);
+    lv_int_set(LV_OBJECT_Y, 0);
+    lv_int_set(LV_OBJECT_Z, z);
+    EXPECT_EQ(lv_object_add(), 0) << x << "," << z;
+    return lv_int(LV_OBJECT_ID);
+  }
+};
+
+}  // namespace
+
+TEST_F(Objects, BuildChangeAndDeleteReachAnotherInstance) {
+  lv_handle watcher = Enter(3, "Watcher");
+  lv_handle builder = Enter(5, "Builder");
+  lv_instance_set(builder);
+  const int id = Build(-2500, 1500);
+  ASSERT_NE(id, 0);
+  const int number = lv_int(LV_OBJECT_NUMBER);
+  EXPECT_EQ(lv_int(LV_CELL_X), -3);
+  EXPECT_EQ(lv_int(LV_CELL_Z), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Saw(watcher, LV_EVENT_OBJECT_ADD, id); })) << "add seen";
+  for (const auto &e : g_events)
+    if (e.instance == watcher && e.id == id) EXPECT_EQ(std::make_pair(e.x, e.z), std::make_pair(-2500, 1500));
+
+  // Change by the old number and position: the world answers with a new object.
+  lv_instance_set(builder);
+  lv_int_set(LV_OBJECT_OLD_NUMBER, number);
+  lv_int_set(LV_OBJECT_OLD_X, -2500);
+  lv_int_set(LV_OBJECT_OLD_Z, 1500);
+  lv_int_set(LV_OBJECT_X, -2600);
+  lv_string_set(LV_OBJECT_MODEL, "box2.rwx");
+  ASSERT_EQ(lv_object_change(), 0);
+  const int changed = lv_int(LV_OBJECT_ID);
+  EXPECT_NE(lv_int(LV_OBJECT_NUMBER), number);
+  ASSERT_TRUE(PumpUntil([&] { return Saw(watcher, LV_EVENT_OBJECT_DELETE, id) && Saw(watcher, LV_EVENT_OBJECT_ADD, changed); }));
+
+  // Someone else may neither change nor delete it.
+  lv_handle other = Enter(6, "Other");
+  lv_instance_set(other);
+  lv_int_set(LV_OBJECT_OLD_NUMBER, 0);
+  lv_int_set(LV_OBJECT_ID, changed);
+  lv_int_set(LV_OBJECT_TYPE, 0);
+  lv_string_set(LV_OBJECT_MODEL, "mine.rwx");
+  EXPECT_EQ(lv_object_change(), 203);
+  lv_int_set(LV_OBJECT_NUMBER, 0);
+  lv_int_set(LV_OBJECT_ID, changed);
+  EXPECT_EQ(lv_object_delete(), 102);
+
+  // The owner deletes it by identifier (number 0).
+  lv_instance_set(builder);
+  lv_int_set(LV_OBJECT_NUMBER, 0);
+  lv_int_set(LV_OBJECT_ID, changed);
+  ASSERT_EQ(lv_object_delete(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return Saw(watcher, LV_EVENT_OBJECT_DELETE, changed); }));
+  lv_int_set(LV_OBJECT_ID, changed);
+  EXPECT_EQ(lv_object_query(), LV_RC_NO_SUCH_OBJECT);
+}
+
+TEST_F(Objects, QueryOverNegativeCellsDeliversEveryObjectOnceWithAbsoluteCoordinates) {
+  Enter(2, "Keeper");
+  // Caretaker: start from an empty world so only these objects come back.
+  ASSERT_EQ(lv_delete_all_objects(), 0);
+  const std::pair<int, int> spots[] = {{-1, -1},       {-1000, -999},  {-1001, 500},  {-4001, -4001},
+                                       {3999, -12000}, {-12000, 11999}, {11999, 0},   {0, 0},
+                                       {-5500, -5500}, {-5400, -5500}};
+  std::map<int, std::pair<int, int>> built;
+  for (const auto &[x, z] : spots) built[Build(x, z)] = {x, z};
+  ASSERT_EQ(built.size(), std::size(spots));
+
+  lv_handle reader = Enter(3, "Reader");
+  lv_instance_set(reader);
+  g_events.clear();
+  int sequence[3][3] = {};
+  ASSERT_EQ(lv_query(0, 0, sequence), 0);
+  EXPECT_EQ(lv_bool(LV_QUERY_COMPLETE), 1);
+  std::map<int, int> seen;
+  for (const auto &e : g_events) {
+    if (e.instance != reader || e.event != LV_EVENT_CELL_OBJECT) continue;
+    ++seen[e.id];
+    auto it = built.find(e.id);
+    ASSERT_NE(it, built.end()) << e.id;
+    EXPECT_EQ(std::make_pair(e.x, e.z), it->second) << e.id;
+  }
+  for (const auto &[id, where] : built) EXPECT_EQ(seen[id], 1) << where.first << "," << where.second;
+}
+
+TEST_F(Objects, SecondQueryWhileOneRunsIsRefused) {
+  lv_handle h = Enter(3, "Asker");
+  lv_instance_callback_set(LV_CALLBACK_QUERY, OnQuery);
+  int sequence[5][5] = {};
+  ASSERT_EQ(lv_query_5x5(0, 0, sequence), 0);
+  int small[3][3] = {};
+  EXPECT_EQ(lv_query(0, 0, small), LV_RC_QUERY_IN_PROGRESS);
+  EXPECT_EQ(lv_query_5x5(0, 0, sequence), LV_RC_QUERY_IN_PROGRESS);
+  ASSERT_TRUE(PumpUntil([&] { return g_queryCallbacks == 1; }));
+  lv_instance_set(h);
+  EXPECT_EQ(lv_query(0, 0, small), 0);
+}
+
+TEST_F(Objects, CellIterationWalksEveryNonEmptyCell) {
+  Enter(2, "Walker");
+  ASSERT_EQ(lv_delete_all_objects(), 0);
+  const int a = Build(-1500, -1500), b = Build(2500, 2500), c = Build(2600, 2600);
+  g_events.clear();
+  lv_int_set(LV_CELL_ITERATOR, 0);
+  lv_bool_set(LV_CELL_COMBINE, 0);
+  int rc = 0, rounds = 0;
+  while ((rc = lv_cell_next()) == 0 && ++rounds < 10) {
+  }
+  EXPECT_EQ(rc, 74);  // no more cells
+  EXPECT_EQ(rounds, 2);
+  for (int id : {a, b, c}) EXPECT_TRUE(Saw(lv_instance(), LV_EVENT_CELL_OBJECT, id)) << id;
+}
+
+TEST_F(Objects, WorldOperationsNeedAWorld) {
+  Login(3, "Outside");
+  int sequence[3][3] = {};
+  EXPECT_EQ(lv_object_add(), LV_RC_NO_CONNECTION);
+  EXPECT_EQ(lv_object_delete(), LV_RC_NO_CONNECTION);
+  EXPECT_EQ(lv_query(0, 0, sequence), LV_RC_NO_CONNECTION);
+  EXPECT_EQ(lv_cell_next(), LV_RC_NO_CONNECTION);
+  EXPECT_EQ(lv_world_ejection_lookup(), LV_RC_NO_CONNECTION);
+}
