@@ -69,7 +69,11 @@ void CRobot::HandToDictionary(int event, std::string_view text, const std::strin
   CExpandContext ctx = Context();
   CFindResult found = FindEntry(ini_.dictList, event, text,
                                 [&](std::string_view phrase) { return Expand(phrase, ctx); });
-  param = setParam ? std::string(paramText) : found.param;
+  if (setParam) {
+    param = std::string(paramText);
+  } else if (found.entry) {
+    param = found.param;
+  }
   if (!found.entry) return;
   // "PS only" entries answer broadcast chat of public speakers only.
   if (chatType >= 0 && found.entry->protection == 1 && chatType != 1) return;
