@@ -189,3 +189,21 @@ TEST(CorvaneProgram, WithoutHeadlessSaysThereIsNoWindowYet) {
   EXPECT_NE(WEXITSTATUS(status), 0);
   EXPECT_NE(out.find("--headless"), std::string::npos) << out;
 }
+
+// After the world connection is lost nobody of the old connection is
+// present; remembered names stay as departed avatars.
+TEST_F(EngineWorld, LostWorldConnectionClearsPresentMarks) {
+  Boot();
+  Ini().rememberNames.Set(1);
+  StartBot();
+  lv_handle ann = Actor("Ann", 2, "alice-pw");
+  (void)ann;
+  ASSERT_NE(Bot().Roster().FindPresent("[Ann]"), nullptr);
+  server_->Stop(SIGKILL);
+  ASSERT_TRUE(lvtest::PumpUntil([&] { return Bot().Roster().FindPresent("[Ann]") == nullptr; }, 60))
+      << "the lost world connection was never noticed";
+  corvane::CUserEntry* ann_entry = Bot().Roster().FindName("[Ann]");
+  ASSERT_NE(ann_entry, nullptr);
+  EXPECT_EQ(ann_entry->present, 0);
+  EXPECT_TRUE(Bot().Running());
+}
