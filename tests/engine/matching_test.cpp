@@ -268,11 +268,17 @@ TEST(ParseLocation, TokensByTable) {
 
 TEST(WaitList, SoonestFirstAndZeroOrNegativeDueAtTheNextTick) {
   CWaitList waits;
-  waits.Insert({20, 1});
+  auto step = [](int remaining, int id) {
+    CWaitEntry w;
+    w.remaining = remaining;
+    w.entryId = id;
+    return w;
+  };
+  waits.Insert(step(20, 1));
   waits.Tick();
-  waits.Insert({5, 2});
-  waits.Insert({-3, 3});
-  waits.Insert({0, 4});
+  waits.Insert(step(5, 2));
+  waits.Insert(step(-3, 3));
+  waits.Insert(step(0, 4));
   std::vector<int> order;
   for (int i = 0; i < 30 && waits.Count() > 0; ++i) {
     if (auto due = waits.Tick()) order.push_back(due->entryId);
