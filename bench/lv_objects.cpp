@@ -15,7 +15,11 @@ using namespace lvtest;
 
 namespace {
 
-constexpr int kObjects = 100000;
+// LV_BENCH_OBJECTS overrides the size of the world.
+int Objects() {
+  const char *n = std::getenv("LV_BENCH_OBJECTS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 100000;
+}
 
 const char *kConfig = R"(
 [server]
@@ -65,13 +69,14 @@ bool Prepare() {
   lv_string_set(LV_OBJECT_MODEL, "tree01.rwx");
   lv_string_set(LV_OBJECT_DESCRIPTION, "a tree");
   // Sectors -2..2 cover cells -20..19: 40 x 40 cells, coordinates -20000..19999.
-  for (int i = 0; i < kObjects; ++i) {
+  const int objects = Objects();
+  for (int i = 0; i < objects; ++i) {
     lv_int_set(LV_OBJECT_X, -20000 + (i * 7919) % 40000);
     lv_int_set(LV_OBJECT_Z, -20000 + (i * 104729) % 40000);
     lv_object_add();
     while (i - g_results > 500) lv_wait(1);
   }
-  while (g_results < kObjects) lv_wait(5);
+  while (g_results < objects) lv_wait(5);
   if (g_failures != 0) std::fprintf(stderr, "%d objects refused\n", g_failures);
   lv_instance_callback_set(LV_CALLBACK_OBJECT_RESULT, nullptr);
   lv_event_set(LV_EVENT_CELL_BEGIN, OnCellBegin);
