@@ -170,3 +170,75 @@ TEST_F(Objects, WorldOperationsNeedAWorld) {
   EXPECT_EQ(lv_cell_next(), LV_RC_NO_CONNECTION);
   EXPECT_EQ(lv_world_ejection_lookup(), LV_RC_NO_CONNECTION);
 }
+
+namespace {
+int g_clicks = 0;
+void OnObjectClick() { ++g_clicks; }
+}  // namespace
+
+TEST_F(Objects, ClicksReachOthersAndTheSyncValueIsOneShot) {
+  lv_handle seer = Enter(3, "Seer");
+  lv_instance_event_set(LV_EVENT_OBJECT_CLICK, OnObjectClick);
+  lv_handle clicker = Enter(5, "Clicker");
+  lv_instance_set(clicker);
+  const int id = Build(-3300, -700);
+  ASSERT_NE(id, 0);
+  // By number and cells of the coordinates.
+  lv_int_set(LV_OBJECT_X, -3300);
+  lv_int_set(LV_OBJECT_Z, -700);
+  lv_int_set(LV_OBJECT_SYNC, 7);
+  lv_int_set(LV_OBJECT_SESSION_TO, 1);
+  ASSERT_EQ(lv_object_click(), 0);
+  EXPECT_EQ(lv_int(LV_OBJECT_SYNC), 0);
+  EXPECT_EQ(lv_int(LV_OBJECT_SESSION_TO), 0);
+  ASSERT_TRUE(PumpUntil([] { return g_clicks == 1; }));
+  lv_instance_set(seer);
+  EXPECT_EQ(lv_int(LV_OBJECT_ID), id);
+  // By identifier alone.
+  lv_instance_set(clicker);
+  lv_int_set(LV_OBJECT_NUMBER, 0);
+  lv_int_set(LV_OBJECT_ID, id);
+  ASSERT_EQ(lv_object_click(), 0);
+  EXPECT_TRUE(PumpUntil([] { return g_clicks == 2; }));
+  EXPECT_EQ(lv_object_select(), 0);
+  EXPECT_EQ(lv_object_bump(), 0);
+}
+
+TEST_F(Objects, LoadAndBuildInAnothersNameAreForCaretakers) {
+  lv_handle keeper = Enter(2, "Loader");
+  lv_int_set(LV_OBJECT_OWNER, 9);
+  lv_int_set(LV_OBJECT_BUILD_TIMESTAMP, 1000000);
+  lv_int_set(LV_OBJECT_TYPE, 0);
+  lv_string_set(LV_OBJECT_MODEL, "old.rwx");
+  lv_int_set(LV_OBJECT_X, -7777);
+  lv_int_set(LV_OBJECT_Z, -8888);
+  ASSERT_EQ(lv_object_load(), 0);
+  const int number = lv_int(LV_OBJECT_NUMBER);
+  lv_int_set(LV_OBJECT_OWNER, 0);
+  ASSERT_EQ(lv_object_query(), 0);  // by number and coordinates
+  EXPECT_EQ(lv_int(LV_OBJECT_OWNER), 9);
+  EXPECT_EQ(lv_int(LV_OBJECT_BUILD_TIMESTAMP), 1000000);
+  EXPECT_EQ(lv_int(LV_OBJECT_X), -7777);
+  EXPECT_EQ(lv_int(LV_OBJECT_NUMBER), number);
+
+  lv_int_set(LV_OBJECT_OWNER, 11);
+  lv_int_set(LV_OBJECT_X, 100);
+  lv_int_set(LV_OBJECT_Z, 100);
+  ASSERT_EQ(lv_object_add_session(lv_session()), 0);
+  const int id = lv_int(LV_OBJECT_ID);
+  lv_int_set(LV_OBJECT_NUMBER, 0);
+  lv_int_set(LV_OBJECT_ID, id);
+  ASSERT_EQ(lv_object_query(), 0);
+  EXPECT_EQ(lv_int(LV_OBJECT_OWNER), 11);
+  lv_int_set(LV_OBJECT_NUMBER, 0);
+  lv_int_set(LV_OBJECT_ID, id);
+  ASSERT_EQ(lv_object_delete_session(lv_session()), 0);
+
+  lv_handle guest = Enter(6, "NotKeeper");
+  lv_instance_set(guest);
+  lv_int_set(LV_OBJECT_TYPE, 0);
+  lv_string_set(LV_OBJECT_MODEL, "old.rwx");
+  EXPECT_EQ(lv_object_load(), LV_RC_UNAUTHORIZED);
+  EXPECT_EQ(lv_object_add_session(lv_session()), LV_RC_UNAUTHORIZED);
+  (void)keeper;
+}
