@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,8 @@ class TcpRelay {
   struct Pair {
     int client;
     int server;
+    bool clientDone = false;  // the client side ended (or failed)
+    bool serverDone = false;
   };
 
   void Run() {
@@ -53,15 +56,25 @@ class TcpRelay {
     while (!stop_) {
       std::vector<pollfd> fds{{listen_, POLLIN, 0}};
       for (auto &p : pairs_) {
-        fds.push_back({p.client, POLLIN, 0});
-        fds.push_back({p.server, POLLIN, 0});
+        fds.push_back({p.clientDone ? -1 : p.client, POLLIN, 0});
+        fds.push_back({p.serverDone ? -1 : p.server, POLLIN, 0});
       }
       if (::poll(fds.data(), fds.size(), 10) <= 0) continue;
+      const size_t polled = pairs_.size();  // pairs accepted below were not polled
       if (fds[0].revents & POLLIN) Accept();
-      for (size_t i = 0; i < pairs_.size(); ++i) {
+      for (size_t i = 0; i < polled; ++i) {
         Pair &p = pairs_[i];
-        if (fds[1 + 2 * i].revents & (POLLIN | POLLHUP)) Forward(p.client, p.server, buffer, false);
-        if (fds[2 + 2 * i].revents & (POLLIN | POLLHUP)) Forward(p.server, p.client, buffer, true);
+        const short ended = POLLIN | POLLHUP | POLLERR;
+        if (fds[1 + 2 * i].revents & ended) p.clientDone |= !Forward(p.client, p.server, buffer, false);
+        if (fds[2 + 2 * i].revents & ended) p.serverDone |= !Forward(p.server, p.client, buffer, true);
+      }
+      // Pairs whose both sides ended are closed, so nothing spins on them.
+      for (size_t i = pairs_.size(); i-- > 0;) {
+        if (pairs_[i].clientDone && pairs_[i].serverDone) {
+          ::close(pairs_[i].client);
+          ::close(pairs_[i].server);
+          pairs_.erase(pairs_.begin() + static_cast<long>(i));
+        }
       }
     }
   }
@@ -81,17 +94,20 @@ class TcpRelay {
     pairs_.push_back({client, server});
     ++accepted_;
   }
-  void Forward(int from, int to, std::vector<uint8_t> &buffer, bool fromServer) {
+  // False when `from` has ended: its peer is told and it is polled no more.
+  bool Forward(int from, int to, std::vector<uint8_t> &buffer, bool fromServer) {
     ssize_t n = ::recv(from, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
     if (n <= 0) {
       ::shutdown(to, SHUT_WR);
-      return;
+      return false;
     }
     if (fromServer && corrupt_.exchange(false)) {
       std::vector<uint8_t> junk(96, 0xA5);
       ::send(to, junk.data(), junk.size(), MSG_NOSIGNAL);
     }
     ::send(to, buffer.data(), static_cast<size_t>(n), MSG_NOSIGNAL);
+    return true;
   }
 
   int target_;
