@@ -21,6 +21,7 @@ namespace {
 
 constexpr size_t kFieldLimit = 767;  // received texts are cut here (texts: their own limit)
 constexpr int kMaxCellNesting = 2;
+constexpr uint16_t kVoipLoginName = 348;  // the voice login carries the plain login name
 
 // The length of at most `limit` bytes of `text` that does not end inside a
 // UTF-8 sequence.
@@ -350,35 +351,29 @@ void CSessionEngine::OnKeyPacket(CLVPollBase &connection, const CLVPacket &packe
       }
       break;
     case ConnKind::kTransfer:
-      transfer_.reason = secured ? 0 : LV_RC_MUST_UPGRADE;
-      if (secured) {
-        CLVPacket login(MSG_XFER_LOGIN);
-        login.AddData(var::kXferTicket, transferTicket_.data(), transferTicket_.size());
-        login.AddInt(var::kSession, sessionNumber_);
-        login.AddInt(var::kLoginOwner, citizenNumber_);
-        login.AddInt(var::kMachineId, static_cast<int32_t>(instance_.machineId));
-        login.AddInt(var::kBuildNumber, LV_BUILD);
-        login.AddInt(var::kLoginConstant3, 3);
-        const char *name = attributes_.String(LV_LOGIN_NAME);
-        login.AddString(var::kLoginName, "[" + std::string(name ? name : "") + "]");
-        transfer_.SendPacket(login);
-      }
+    case ConnKind::kVoice: {
+      connection.reason = secured ? 0 : LV_RC_MUST_UPGRADE;
+      if (!secured) break;
+      // The transfer and voice logins differ only in their ticket and in how
+      // they carry the login name.
+      const bool transfer = connection.kind() == ConnKind::kTransfer;
+      const std::vector<uint8_t> &ticket = transfer ? transferTicket_ : voiceTicket_;
+      CLVPacket login(transfer ? MSG_XFER_LOGIN : MSG_VOIP_LOGIN);
+      login.AddData(transfer ? var::kXferTicket : var::kVoipTicket, ticket.data(), ticket.size());
+      login.AddInt(var::kSession, sessionNumber_);
+      login.AddInt(var::kLoginOwner, citizenNumber_);
+      login.AddInt(var::kMachineId, static_cast<int32_t>(instance_.machineId));
+      login.AddInt(var::kBuildNumber, LV_BUILD);
+      login.AddInt(var::kLoginConstant3, 3);
+      const char *name = attributes_.String(LV_LOGIN_NAME);
+      std::string loginName = name ? name : "";
+      if (transfer)
+        login.AddString(var::kLoginName, "[" + loginName + "]");
+      else
+        login.AddString(kVoipLoginName, loginName);
+      connection.SendPacket(login);
       break;
-    case ConnKind::kVoice:
-      voice_.reason = secured ? 0 : LV_RC_MUST_UPGRADE;
-      if (secured) {
-        CLVPacket login(MSG_VOIP_LOGIN);
-        login.AddData(var::kVoipTicket, voiceTicket_.data(), voiceTicket_.size());
-        login.AddInt(var::kSession, sessionNumber_);
-        login.AddInt(var::kLoginOwner, citizenNumber_);
-        login.AddInt(var::kMachineId, static_cast<int32_t>(instance_.machineId));
-        login.AddInt(var::kBuildNumber, LV_BUILD);
-        login.AddInt(var::kLoginConstant3, 3);
-        const char *name = attributes_.String(LV_LOGIN_NAME);
-        login.AddString(348, name ? name : "");
-        voice_.SendPacket(login);
-      }
-      break;
+    }
   }
 }
 
