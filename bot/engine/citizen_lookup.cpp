@@ -7,11 +7,13 @@
 namespace corvane {
 
 int LookUpCitizenName(int number, std::string& name) {
-  // Becomes lv_citizen_attributes_by_number(number) followed by
-  // LV_CITIZEN_NAME once the library has the export.
-  (void)number;
+  // No callback is installed for citizen lookups, so this waits for the answer.
   name.clear();
-  return LV_RC_NOT_AVAILABLE;
+  int rc = lv_citizen_attributes_by_number(number);
+  if (rc != 0) return rc;
+  const char* text = lv_string(LV_CITIZEN_NAME);
+  name = text ? text : "";
+  return 0;
 }
 
 std::string CitizenNameText(int number) {

@@ -282,9 +282,9 @@ TEST_F(EngineWorld, StatusReplyAndOwnerReply) {
   EXPECT_TRUE(BotSaid(
       "[Ann]: I am in operation for 1 hour and 1 minute. 0 people were ejected. Last error is "
       "<none>"));
-  // The owner's name needs a citizen lookup the library cannot do yet.
+  // The owner's name comes from a citizen lookup through the universe.
   Say(ann, "Corvane owner");
-  EXPECT_TRUE(BotSaid("My Owner is Citizen <error, reason: not available> (CitNo 7)"));
+  EXPECT_TRUE(BotSaid("My Owner is Citizen Keeper (CitNo 7)"));
 }
 
 TEST_F(EngineWorld, TimerAndVrtEventsFollowTheTicks) {
