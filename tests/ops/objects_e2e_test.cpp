@@ -69,7 +69,9 @@ TEST_F(Objects, BuildChangeAndDeleteReachAnotherInstance) {
   EXPECT_EQ(lv_int(LV_CELL_Z), 1);
   ASSERT_TRUE(PumpUntil([&] { return Saw(watcher, LV_EVENT_OBJECT_ADD, id); })) << "add seen";
   for (const auto &e : g_events)
-    if (e.instance == watcher && e.id == id) EXPECT_EQ(std::make_pair(e.x, e.z), std::make_pair(-2500, 1500));
+    if (e.instance == watcher && e.id == id) {
+      EXPECT_EQ(std::make_pair(e.x, e.z), std::make_pair(-2500, 1500));
+    }
 
   // Change by the old number and position: the world answers with a new object.
   lv_instance_set(builder);
