@@ -1253,6 +1253,18 @@ LV_API int lv_cav_request(int citizen, int session);
 LV_API int lv_cav_change(void);
 LV_API int lv_cav_delete(void);
 
+/* ---- Object type data ---- */
+/* Encoders build LV_OBJECT_DATA for object types 2 to 5 and set LV_OBJECT_TYPE;
+   the accessors return the current object's block when its type matches. */
+LV_API int lv_object_zone_set(float size_x, float size_y, float size_z, int shape, int priority, float gravity, float fog_distance, int flags, int color, int fog_minimum, int fog_maximum, const char *footstep, const char *ambient, const char *camera, const char *target, const char *voip, const char *name);
+LV_API const void *lv_object_zone(int *length);
+LV_API int lv_object_particles_set(float volume_min_x, float volume_min_y, float volume_min_z, float volume_max_x, float volume_max_y, float volume_max_z, float speed_min_x, float speed_min_y, float speed_min_z, float speed_max_x, float speed_max_y, float speed_max_z, float accel_min_x, float accel_min_y, float accel_min_z, float accel_max_x, float accel_max_y, float accel_max_z, float angle_min_x, float angle_min_y, float angle_min_z, float angle_max_x, float angle_max_y, float angle_max_z, float spin_min_x, float spin_min_y, float spin_min_z, float spin_max_x, float spin_max_y, float spin_max_z, float size_min_x, float size_min_y, float size_min_z, float size_max_x, float size_max_y, float size_max_z, int release_min, int release_max, int release_size, int lifespan, int emitter_lifespan, int fade_in, int fade_out, int color_start, int color_end, float opacity, int render_style, int flags, int style, const char *asset_list, const char *name);
+LV_API const void *lv_object_particles(int *length);
+LV_API int lv_object_mover_set(int type, int flags, int locked_position, int locked_yaw, int locked_pitch, int locked_roll, int glide_factor, int speed, int friction, int acceleration, int shadow, int sound_volume, int reserved1, int reserved2, const char *name, const char *seat_list, const char *sound, const char *waypoints_file, int script_length, const void *script, const char *bump_name);
+LV_API const void *lv_object_mover(int *length);
+LV_API int lv_object_camera_set(int flags, float zoom, const char *name);
+LV_API const void *lv_object_camera(int *length);
+
 #ifdef __cplusplus
 }
 #endif
