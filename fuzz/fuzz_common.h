@@ -9,20 +9,12 @@
 #include "wire/crypto.h"
 #include "wire/packet.h"
 #include "wire/protocol.h"
+#include "wire/wire_test_util.h"
 
 namespace lv::fuzz {
 
-inline constexpr const char *kTestKeyPem = R"(-----BEGIN PRIVATE KEY-----
-MIIBVgIBADANBgkqhkiG9w0BAQEFAASCAUAwggE8AgEAAkEA1d6D92yMvcXQ+7k3
-UKAvJQqGSJyRdsj+ySlDQM0VYmr5meCffFYMd9xkjMRT1O3wXr3R+WtSLfxQ65f2
-5UP0RQIDAQABAkB+yKmMzPHmMlXAVD1hc4RfPgz7EK3/MAoysF5pFOq/azrB0wiq
-66OxmFUIoA9RGqKpV4doPYdhuikSc5C45bnlAiEA/93cLaX9I78FpalsOPsWUCMj
-XW4OBqbWXBwwouqwL0sCIQDV+w1AVRVbvH7oDTLZeJdqOi3F+5fqbTj0Wfp/lxbg
-rwIhAJU5gYYl/sLwT4zUiMeauOK3+5Ir84Yxm2dREZSSp3qNAiEAzToj03fHLFz1
-OoquInXOg0uZazGK2oQ3A+TopEa84nECIQDb3bTA0lAtgBKKQFiJPgmyczvhGtA/
-CF0LPe98Yq/HXw==
------END PRIVATE KEY-----
-)";
+// The wire tests' fixed client key serves the fuzz targets too.
+inline constexpr const char *kTestKeyPem = lv::test::kClientTestKeyPem;
 
 inline const CLVRsaKey &TestKey() {
   static const CLVRsaKey key = CLVRsaKey::FromPem(kTestKeyPem);
