@@ -55,7 +55,7 @@ int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect) {
     bool async = instance->callbacks[LV_CALLBACK_CREATE] != nullptr;
     rc = instance->Session()->ConnectUniverse(address, port, async);
     if (rc != 0) {
-      instance->universe.reason = LV_RC_CONNECTION_LOST;
+      instance->universeReason = LV_RC_CONNECTION_LOST;
       if (async) {
         DispatchScope scope;
         instance->RaiseCallback(LV_CALLBACK_CREATE, rc);
@@ -105,9 +105,8 @@ LV_API int lv_create_resolved(uint32_t address, int port, lv_handle *instance) {
   return Guarded(LV_RC_OUT_OF_MEMORY, [&] { return CreateInstance(address, port, instance, true); });
 }
 
+// The caller holds the lock and has checked initialisation.
 static int CreateByUtf8Host(const char *name, int port, lv_handle *instance) {
-  ApiLock lock;
-  if (!State().initialised) return LV_RC_NOT_INITIALIZED;
   if (name == nullptr || *name == '\0') name = LV_DEFAULT_UNIVERSE_HOST;
   uint32_t address = 0;
   if (!ResolveIPv4(name, &address)) return LV_RC_CANT_RESOLVE_UNIVERSE_HOST;

@@ -18,13 +18,6 @@ class CLVSDKBase {
   CLVSDKBase();
   virtual ~CLVSDKBase() = default;
 
-  // Reply bookkeeping of one connection for the request pattern.
-  struct ReplyTracking {
-    int reason = 0;
-    int awaitedType = 0;
-    int lastArrivedType = 0;
-  };
-
   CAttributeStore attributes;
   std::array<lv_event_fn, kEventCount> events{};
   std::array<lv_callback_fn, kCallbackCount> callbacks{};
@@ -39,7 +32,8 @@ class CLVSDKBase {
   bool worldConnected = false;
   uint64_t chatWindowStart = 0;
   uint16_t chatWindowCount = 0;
-  ReplyTracking universe, world;
+  // Recorded when a create fails; the session keeps its own per connection.
+  int universeReason = 0;
 
   // Calls the handler of a slot unless it is empty or the instance is destroyed.
   void RaiseEvent(int event);

@@ -112,8 +112,6 @@ const int kRightsAttributes[13] = {
 
 }  // namespace
 
-int RightsAttribute(int kind) { return kind >= 1 && kind <= 12 ? kRightsAttributes[kind] : -1; }
-
 void CSessionEngine::HandlePacket(CLVPollBase &connection, const CLVPacket &packet) {
   if (instance_.destroyed) return;
   const uint16_t type = packet.type();

@@ -12,17 +12,12 @@ using namespace wire;
 
 void CSessionEngine::OnTerrainData(const CLVPacket &packet) {
   constexpr int kEntries = 64;
-  auto byteVar = [&](uint16_t id, bool *present) -> int {
-    const CLVPacketVar *v = packet.Find(id, VAR_BYTE);
-    *present = v != nullptr;
-    return v ? packet.GetByte(id) : 0;
-  };
-  bool present = false;
+  auto byteVar = [&](uint16_t id) -> int { return packet.GetByte(id); };  // 0 when absent
   attributes_.StoreInt(LV_TERRAIN_PAGE_X, packet.GetInt(var::kTerrainPageX));
   attributes_.StoreInt(LV_TERRAIN_PAGE_Z, packet.GetInt(var::kTerrainPageZ));
-  attributes_.StoreInt(LV_TERRAIN_NODE_X, static_cast<int8_t>(byteVar(var::kTerrainNodeX, &present)));
-  attributes_.StoreInt(LV_TERRAIN_NODE_Z, static_cast<int8_t>(byteVar(var::kTerrainNodeZ, &present)));
-  int half = byteVar(var::kTerrainHalfNodeSize, &present);
+  attributes_.StoreInt(LV_TERRAIN_NODE_X, static_cast<int8_t>(byteVar(var::kTerrainNodeX)));
+  attributes_.StoreInt(LV_TERRAIN_NODE_Z, static_cast<int8_t>(byteVar(var::kTerrainNodeZ)));
+  int half = byteVar(var::kTerrainHalfNodeSize);
   attributes_.StoreInt(LV_TERRAIN_NODE_SIZE, 2 * half);
   // n can reach (2 * 255)^2; everything below is bounded by the 64 entries.
   const int n = (2 * half) * (2 * half);
@@ -30,7 +25,7 @@ void CSessionEngine::OnTerrainData(const CLVPacket &packet) {
   uint16_t textures[kEntries] = {};
   int32_t heights[kEntries] = {};
 
-  bool perNodeTextures = byteVar(var::kTerrainAllTextures, &present) != 0;
+  bool perNodeTextures = byteVar(var::kTerrainAllTextures) != 0;
   if (perNodeTextures) {
     std::vector<uint8_t> block;
     if (!packet.GetData(var::kTerrainTextures, &block) || block.empty()) return;
@@ -55,7 +50,7 @@ void CSessionEngine::OnTerrainData(const CLVPacket &packet) {
     std::fill(std::begin(textures), std::end(textures), one);
   }
 
-  bool perNodeHeights = byteVar(var::kTerrainAllHeights, &present) != 0;
+  bool perNodeHeights = byteVar(var::kTerrainAllHeights) != 0;
   if (perNodeHeights) {
     std::vector<uint8_t> block;
     if (!packet.GetData(var::kTerrainHeights, &block) || block.empty()) return;

@@ -8,14 +8,10 @@ namespace lv {
 
 void CRightsList::Parse(const char *text) {
   everyone_ = false;
-  everyonePosition_ = -1;
   entries_.clear();
   if (text == nullptr || *text == '\0') return;
   std::string copy(text, strnlen(text, 767));
-  if (copy.find('*') != std::string::npos) {
-    everyone_ = true;
-    everyonePosition_ = 0;
-  }
+  everyone_ = copy.find('*') != std::string::npos;
   size_t pos = 0;
   while (pos < copy.size()) {
     size_t end = copy.find_first_of(", ", pos);

@@ -25,8 +25,7 @@ class CRightsList {
     int last;
   };
   bool everyone_ = false;
-  std::vector<Range> entries_;  // the everyone entry is kept as a flag plus its position
-  int everyonePosition_ = -1;
+  std::vector<Range> entries_;  // the everyone entry is the flag above
 };
 
 }  // namespace lv

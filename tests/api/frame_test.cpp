@@ -160,7 +160,7 @@ TEST_F(FrameTest, FailedCreateRestoresPreviousInstance) {
   lv::LibraryState &s = lv::State();
   ASSERT_EQ(s.instances.size(), 2u);
   EXPECT_TRUE(s.instances[1]->destroyed);
-  EXPECT_EQ(s.instances[1]->universe.reason, LV_RC_CONNECTION_LOST);
+  EXPECT_EQ(s.instances[1]->universeReason, LV_RC_CONNECTION_LOST);
 
   // With the create callback set the attempt is asynchronous and an
   // immediate failure reaches the callback too.
