@@ -46,11 +46,8 @@ LvServerProcess &Server() {
 
 lv_handle Join(const std::string &name) {
   lv_handle h = nullptr;
-  if (lv_create("127.0.0.1", Server().port(), &h) != 0) return nullptr;
-  lv_int_set(LV_LOGIN_OWNER, 2);
-  lv_string_set(LV_LOGIN_PRIVILEGE_PASSWORD, "alice-secret");
-  lv_string_set(LV_LOGIN_NAME, name.c_str());
-  if (lv_login() != 0 || lv_enter("Beta") != 0) return nullptr;
+  if (CreateAndLogin(Server().port(), 2, "alice-secret", name.c_str(), &h) != 0 || lv_enter("Beta") != 0)
+    return nullptr;
   return h;
 }
 

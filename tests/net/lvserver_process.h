@@ -103,6 +103,18 @@ class LvServerProcess {
   std::string startLine_;
 };
 
+// Creates an instance on the server and logs it in as a bot of `owner`; it
+// becomes current. The result of lv_create, else of lv_login.
+inline int CreateAndLogin(int port, int owner, const char *password, const char *name, lv_handle *h) {
+  int rc = lv_create("127.0.0.1", port, h);
+  if (rc != 0) return rc;
+  lv_int_set(LV_LOGIN_OWNER, owner);
+  lv_string_set(LV_LOGIN_PRIVILEGE_PASSWORD, password);
+  lv_string_set(LV_LOGIN_NAME, name);
+  lv_string_set(LV_LOGIN_APPLICATION, "lv tests");
+  return lv_login();
+}
+
 // Pumps lv_wait until `done` holds or `seconds` pass; false on timeout.
 inline bool PumpUntil(const std::function<bool()> &done, int seconds = 10) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -100,13 +100,7 @@ class SessionE2E : public ::testing::Test {
 
   // Creates an instance and logs it in; the result of lv_login.
   int Login(lv_handle *h, int owner, const char *password, const char *name) {
-    int rc = lv_create("127.0.0.1", server_->port(), h);
-    if (rc != 0) return rc;
-    lv_int_set(LV_LOGIN_OWNER, owner);
-    lv_string_set(LV_LOGIN_PRIVILEGE_PASSWORD, password);
-    lv_string_set(LV_LOGIN_NAME, name);
-    lv_string_set(LV_LOGIN_APPLICATION, "lv tests");
-    return lv_login();
+    return CreateAndLogin(server_->port(), owner, password, name, h);
   }
   lv_handle Enter(int owner, const char *password, const char *name, int x = 0) {
     lv_handle h = nullptr;

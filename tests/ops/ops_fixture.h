@@ -69,12 +69,7 @@ class OpsTest : public ::testing::Test {
   // Creates an instance logged in as a bot of `citizen`; it becomes current.
   lv_handle Login(int citizen, const char *name) {
     lv_handle h = nullptr;
-    EXPECT_EQ(lv_create("127.0.0.1", server_->port(), &h), 0);
-    lv_int_set(LV_LOGIN_OWNER, citizen);
-    lv_string_set(LV_LOGIN_PRIVILEGE_PASSWORD, Password(citizen));
-    lv_string_set(LV_LOGIN_NAME, name);
-    lv_string_set(LV_LOGIN_APPLICATION, "lv ops tests");
-    EXPECT_EQ(lv_login(), 0) << name;
+    EXPECT_EQ(lvtest::CreateAndLogin(server_->port(), citizen, Password(citizen), name, &h), 0) << name;
     return h;
   }
   lv_handle Enter(int citizen, const char *name) {
