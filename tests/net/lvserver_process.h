@@ -74,6 +74,9 @@ class LvServerProcess {
     if (pos == std::string::npos) return false;
     pos = line.find(':', pos + 12);
     port_ = std::atoi(line.c_str() + pos + 1);
+    // The world-server administration port, when configured, ends the line.
+    auto admin = line.find("admin on ");
+    if (admin != std::string::npos) adminPort_ = std::atoi(line.c_str() + line.find(':', admin) + 1);
     return port_ > 0;
   }
 
@@ -87,6 +90,7 @@ class LvServerProcess {
   }
 
   int port() const { return port_; }
+  int adminPort() const { return adminPort_; }
   const std::string &startLine() const { return startLine_; }
   std::string Log() const {
     std::ifstream in(dir_ + "/messages.log");
@@ -100,6 +104,7 @@ class LvServerProcess {
   pid_t pid_ = -1;
   int stdout_ = -1;
   int port_ = 0;
+  int adminPort_ = 0;
   std::string startLine_;
 };
 
