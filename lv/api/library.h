@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "lv.h"
@@ -31,6 +32,9 @@ struct LibraryState {
   // stack; freed once the outermost dispatch has unwound.
   int dispatchDepth = 0;
   std::vector<CLVSDK *> releasedLater;
+  // Proxy credentials (UTF-8, at most 767 bytes each); kept for a proxy layer
+  // that would negotiate with them.
+  std::string proxyUser, proxyPassword;
 };
 
 // Only touched with the global lock held.

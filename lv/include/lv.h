@@ -1253,6 +1253,67 @@ LV_API int lv_cav_request(int citizen, int session);
 LV_API int lv_cav_change(void);
 LV_API int lv_cav_delete(void);
 
+/* ---- World-server administration ----
+   lv_server_admin creates an instance logged in to a world server's
+   administration port; with LV_CALLBACK_ADMIN set it returns 0 at once (the
+   instance is already listed and current) and the login outcome arrives as
+   that callback. A refused or failed login releases the instance. */
+LV_API int lv_server_admin(const char *host, int port, const char *password, lv_handle *instance);
+LV_API int lv_server_adminW(const char16_t *host, int port, const char16_t *password, lv_handle *instance);
+LV_API int lv_server_world_list(void);
+LV_API int lv_server_world_add(void);
+LV_API int lv_server_world_change(int id);
+LV_API int lv_server_world_delete(int id);
+LV_API int lv_server_world_instance_add(int id, int instance);
+LV_API int lv_server_world_instance_delete(int id, int instance);
+LV_API int lv_server_world_start(int id);
+LV_API int lv_server_world_stop(int id);
+LV_API int lv_server_world_set(int id);
+LV_API int lv_server_world_get(void);
+LV_API int lv_server_world_instance_set(int instance);
+
+/* ---- Movers, HUD, laser beams, world custom avatars, bot menus ----
+   Movers and laser beams need the world's caretaker capability (else 32).
+   LV_BOTMENU_QUESTION and LV_BOTMENU_ANSWER are lists of numbers separated
+   by blanks or commas. */
+LV_API int lv_mover_set_state(int entity, int state, int model);
+LV_API int lv_mover_set_position(int entity, int x, int y, int z, int yaw, int pitch, int roll);
+LV_API int lv_mover_rider_add(int entity, int session, int distance, int angle, int y_delta, int yaw_delta, int pitch_delta);
+LV_API int lv_mover_rider_change(int entity, int session, int distance, int angle, int y_delta, int yaw_delta, int pitch_delta);
+LV_API int lv_mover_rider_delete(int entity, int session);
+LV_API int lv_mover_links(int entity);
+LV_API int lv_hud_create(void);
+LV_API int lv_hud_click(void);
+LV_API int lv_hud_destroy(int session, int id);
+LV_API int lv_hud_clear(int session);
+LV_API int lv_laser_beam(void);
+LV_API int lv_world_cav_request(int citizen, int session);
+LV_API int lv_world_cav_change(void);
+LV_API int lv_world_cav_delete(void);
+LV_API int lv_botmenu_send(void);
+
+/* ---- Traffic and proxy credentials ----
+   lv_traffic_count reports the bytes received and sent by the current
+   instance since the last call and returns their sum. The proxy credentials
+   are cut to 767 bytes each and need no lv_init. lv_xfer_request_showW is
+   always refused with 32. */
+LV_API int lv_traffic_count(int *received, int *sent);
+LV_API int lv_proxy_set_login(const char *user, const char *password);
+LV_API int lv_proxy_set_loginW(const char16_t *user, const char16_t *password);
+LV_API int lv_xfer_request_showW(const char16_t *a, const char16_t *b, const char16_t *c, const char16_t *d, int e);
+
+/* ---- Terrain ----
+   LV_TERRAIN_VERSION_NEEDED is the caller's encoding: 1 (8-bit textures,
+   16-bit heights) or 2 (16-bit textures, 32-bit heights); 0 counts as 1.
+   The library converts to what the world understands. lv_terrain_set takes
+   count heights (1 to 4096) in the caller's encoding; lv_terrain_load_node
+   takes its blocks in either encoding, told apart by their lengths. */
+LV_API int lv_terrain_query(int page_x, int page_z, int sequence);
+LV_API int lv_terrain_next(void);
+LV_API int lv_terrain_load_node(void);
+LV_API int lv_terrain_set(int x, int z, int count, int texture, const void *heights);
+LV_API int lv_terrain_delete_all(void);
+
 /* ---- Object type data ---- */
 /* Encoders build LV_OBJECT_DATA for object types 2 to 5 and set LV_OBJECT_TYPE;
    the accessors return the current object's block when its type matches. */

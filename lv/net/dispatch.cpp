@@ -206,6 +206,10 @@ void CSessionEngine::HandlePacket(CLVPollBase &connection, const CLVPacket &pack
           cellIterationInProgress = false;
           break;
         case MSG_WORLD_DISCONNECT: return OnWorldDisconnect(packet);
+        case MSG_ADMIN_LOGIN:
+          // Accepted before the callback runs, so it may send at once.
+          if (serverAdmin_) world_.loggedIn = IntVar(packet, var::kReason) == 0;
+          break;
         case MSG_TERRAIN_DATA: return OnTerrainData(packet);
         case MSG_VOIP_DATA: break;  // below, shared with the voice connection
       }
@@ -345,7 +349,10 @@ void CSessionEngine::OnKeyPacket(CLVPollBase &connection, const CLVPacket &packe
       world_.reason = secured ? 0 : LV_RC_MUST_UPGRADE;
       if (secured) {
         instance_.worldConnected = true;
-        SendWorldLogin();
+        if (serverAdmin_)
+          SendAdminLogin();
+        else
+          SendWorldLogin();
       }
       break;
     case ConnKind::kTransfer:

@@ -136,6 +136,72 @@ int CSessionEngine::ConnectUniverse(uint32_t address, int port, bool async) {
   return 0;
 }
 
+// ---- world-server administration
+
+int CSessionEngine::ConnectAdmin(uint32_t address, int port, std::string password) {
+  serverAdmin_ = true;
+  adminPassword_ = std::move(password);
+  world_.reason = 0;
+  world_.loggedIn = false;
+  world_.Shutdown();
+  int rc = world_.Open(address, port);
+  if (rc != 0) world_.Shutdown();
+  return rc;
+}
+
+int CSessionEngine::WaitAdminLogin() {
+  constexpr int kStepMs = 5, kLimitMs = 6000;
+  DispatchScope scope;
+  int elapsed = 0;
+  while (world_.state() == CLVSocket::kConnecting) {
+    world_.PollRounds(NowSeconds());
+    if (world_.state() != CLVSocket::kConnecting) break;
+    if (elapsed >= kLimitMs) return LV_RC_TIMEOUT;
+    Sleep(kStepMs);
+    elapsed += kStepMs;
+  }
+  // The login reply, or the end of the connection, settles the outcome.
+  world_.awaitedType = MSG_ADMIN_LOGIN;
+  world_.receivedType = 0;
+  for (elapsed = 0; !world_.loggedIn && world_.receivedType != MSG_ADMIN_LOGIN; elapsed += kStepMs) {
+    if (!world_.Connected() && world_.state() != CLVSocket::kConnecting) {
+      world_.awaitedType = 0;
+      return world_.reason != 0 ? world_.reason : LV_RC_UNABLE_TO_CONTACT_WORLD;
+    }
+    if (elapsed >= kLimitMs) {
+      world_.awaitedType = 0;
+      return LV_RC_TIMEOUT;
+    }
+    world_.PollRounds(NowSeconds());
+    if (world_.loggedIn || world_.receivedType == MSG_ADMIN_LOGIN) break;
+    Sleep(kStepMs);
+  }
+  world_.awaitedType = 0;
+  return world_.reason;
+}
+
+void CSessionEngine::SendAdminLogin() {
+  CLVPacket login(MSG_ADMIN_LOGIN);
+  login.AddString(var::kAdminPassword, adminPassword_);
+  login.AddInt(var::kBuildNumber, LV_BUILD);
+  login.AddInt(var::kLoginConstant3, 3);
+  world_.SendPacket(login);
+  CLVPacket mask(MSG_EVENT_MASK);
+  mask.AddInt(var::kEventMask, static_cast<int32_t>(instance_.interestMask));
+  world_.SendPacket(mask);
+}
+
+void CSessionEngine::TakeTraffic(uint64_t *received, uint64_t *sent) {
+  uint64_t in = 0, out = 0;
+  for (CLVPollBase *c : {&universe_, &world_, &transfer_, &voice_}) {
+    in += c->bytesReceived();
+    out += c->bytesSent();
+    c->ResetTraffic();
+  }
+  if (received) *received = in;
+  if (sent) *sent = out;
+}
+
 // ---- synchronous waits
 
 int CSessionEngine::WaitFor(CLVPollBase &connection, int type) {
@@ -346,7 +412,7 @@ void CSessionEngine::DisconnectWorld() {
   instance_.worldConnected = false;
   if (!KeepsWorldReason(world_.reason)) world_.reason = LV_RC_CONNECTION_LOST;
   attributes_.StoreInt(LV_DISCONNECT_REASON, world_.reason);
-  if (world_.reason == LV_RC_CONNECTION_LOST) {
+  if (world_.reason == LV_RC_CONNECTION_LOST && !serverAdmin_) {
     if (UniverseLoggedIn() && universe_.reason != LV_RC_CONNECTION_LOST) watchdog_ = 0;
     if (!instance_.destroyed) ArmWatchdog(NowSeconds() + 10);
   }

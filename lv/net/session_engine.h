@@ -29,6 +29,18 @@ class CSessionEngine final : public ISession {
   // The engine of an instance, or null for instances without a network session.
   static CSessionEngine *Of(CLVSDK &instance);
 
+  // World-server administration: the world connection goes straight to a
+  // server's administration port and logs in with a password instead of a
+  // ticket. ConnectAdmin starts the connection; WaitAdminLogin blocks until
+  // the server has answered the login (0, 402 or the server's reason).
+  int ConnectAdmin(uint32_t address, int port, std::string password);
+  int WaitAdminLogin();
+  bool IsServerAdmin() const { return serverAdmin_; }
+
+  // Bytes received and sent over the four connections since the last call;
+  // the counters start again from 0.
+  void TakeTraffic(uint64_t *received, uint64_t *sent);
+
   // Operations of the session itself.
   int Login();
   int Enter(const std::string &world, bool global);
@@ -91,6 +103,7 @@ class CSessionEngine final : public ISession {
   void Sleep(int milliseconds);
   void SendHello(CLVPollBase &connection);
   void SendWorldLogin();
+  void SendAdminLogin();
   void SendTransferWorld(const std::string &name);
   void LeaveWorld();
   int StartEntry();
@@ -149,6 +162,8 @@ class CSessionEngine final : public ISession {
   char clientKind_ = 0;
   bool universeAllowsCav_ = false;
   bool stateReported_ = false;
+  bool serverAdmin_ = false;
+  std::string adminPassword_;
   int cellX_ = 0, cellZ_ = 0;
   int cellDepth_ = 0;
   bool cellEnded_ = false;

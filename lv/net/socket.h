@@ -39,6 +39,10 @@ class CLVSocketBase {
   int recordedReceiveBuffer() const { return recordedReceiveBuffer_; }
   uint64_t bytesReceived() const { return bytesReceived_; }
   uint64_t bytesSent() const { return bytesSent_; }
+  void ResetTraffic() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    bytesReceived_ = bytesSent_ = 0;
+  }
   int fd() const { return fd_; }
 
  protected:

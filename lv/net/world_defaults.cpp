@@ -126,7 +126,6 @@ const IntDefault kIntDefaults[] = {
     {LV_WORLD_MAX_LIGHT_RADIUS, 10},
     {LV_WORLD_CELL_LIMIT, 11000},
     {LV_WORLD_LIGHT_SOURCE_COLOR, 16777215},
-    {LV_TERRAIN_VERSION_NEEDED, 2},
     {LV_WORLD_MINIMUM_VISIBILITY, 30},
     {LV_WORLD_MOVER_USED_RESET_TIMEOUT, 3600},
     {LV_WORLD_AUTO_CUBEMAP_INTERVAL, 6},
@@ -241,6 +240,9 @@ void ApplyWorldDefaults(CAttributeStore &store) {
   for (const FloatDefault &d : kFloatDefaults) store.StoreFloat(d.attribute, d.value);
   for (const TextDefault &d : kTextDefaults) store.StoreString(d.attribute, d.value);
   for (int attribute : kDataDefaults) store.StoreData(attribute, nullptr, 0);
+  // The terrain encoding is the caller's choice: the world's default fills in
+  // only a choice not yet made, and never switches one behind its back.
+  if (store.Int(LV_TERRAIN_VERSION_NEEDED) == 0) store.StoreInt(LV_TERRAIN_VERSION_NEEDED, 2);
 }
 
 }  // namespace lv

@@ -49,19 +49,6 @@ int Whisper(int session, const char *text) {
   });
 }
 
-// A notice to the world: in world, then the request, then 0.
-template <typename Build>
-int WorldNotice(uint16_t type, Build &&build, bool caretaker = false) {
-  return RunOperation([&](CLVSDK &instance, CSessionEngine &engine) -> int {
-    if (!engine.InWorld()) return LV_RC_NO_CONNECTION;
-    if (caretaker && !IsCaretaker(instance)) return LV_RC_UNAUTHORIZED;
-    CLVPacket packet(type);
-    if (int rc = build(packet, instance)) return rc;
-    engine.SendWorld(packet);
-    return 0;
-  });
-}
-
 int AvatarLocation(int citizen, int session, const char *name) {
   return RunOperation([&](CLVSDK &instance, CSessionEngine &engine) -> int {
     if (!engine.InWorld()) return LV_RC_NO_CONNECTION;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "api/instance.h"
 #include "api/library.h"
@@ -39,6 +40,45 @@ bool IsCaretaker(const CLVSDK &instance);
 // otherwise waits for the reply and returns the connection's reason code.
 int FinishWorldReply(CLVSDK &instance, CSessionEngine &engine, int callback, int replyType);
 int FinishUniverseReply(CLVSDK &instance, CSessionEngine &engine, int callback, int replyType);
+
+// Runs `build(packet, instance)`; a build that returns a code may refuse.
+template <typename Build>
+int BuildRequest(Build &build, CLVPacket &packet, CLVSDK &instance) {
+  if constexpr (std::is_void_v<decltype(build(packet, instance))>) {
+    build(packet, instance);
+    return 0;
+  } else {
+    return build(packet, instance);
+  }
+}
+
+// A notice to the world: in world (and caretaker when asked), the request,
+// then 0.
+template <typename Build>
+int WorldNotice(uint16_t type, Build &&build, bool caretaker = false) {
+  return RunOperation([&](CLVSDK &instance, CSessionEngine &engine) -> int {
+    if (!engine.InWorld()) return LV_RC_NO_CONNECTION;
+    if (caretaker && !IsCaretaker(instance)) return LV_RC_UNAUTHORIZED;
+    CLVPacket packet(type);
+    if (int rc = BuildRequest(build, packet, instance)) return rc;
+    engine.SendWorld(packet);
+    return 0;
+  });
+}
+
+// A world request that ends with a reply of type `reply`, reported through
+// `callback` when it is set.
+template <typename Build>
+int WorldRequest(uint16_t type, int callback, int reply, Build &&build, bool caretaker = false) {
+  return RunOperation([&](CLVSDK &instance, CSessionEngine &engine) -> int {
+    if (!engine.InWorld()) return LV_RC_NO_CONNECTION;
+    if (caretaker && !IsCaretaker(instance)) return LV_RC_UNAUTHORIZED;
+    CLVPacket packet(type);
+    if (int rc = BuildRequest(build, packet, instance)) return rc;
+    engine.SendWorld(packet);
+    return FinishWorldReply(instance, engine, callback, reply);
+  });
+}
 
 // Counts a chat line in a rate window of 100 lines per 1000 ms; false when full.
 bool TakeChatSlot(uint64_t &windowStart, uint16_t &count);

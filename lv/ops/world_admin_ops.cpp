@@ -79,18 +79,6 @@ int AttributeText(int setting, int *readOnly, bool haveBuffer, std::string &out)
   });
 }
 
-template <typename Build>
-int WorldRequest(uint16_t type, int callback, int reply, Build &&build, bool caretaker = false) {
-  return RunOperation([&](CLVSDK &instance, CSessionEngine &engine) -> int {
-    if (!engine.InWorld()) return LV_RC_NO_CONNECTION;
-    if (caretaker && !IsCaretaker(instance)) return LV_RC_UNAUTHORIZED;
-    CLVPacket p(type);
-    build(p, instance);
-    engine.SendWorld(p);
-    return FinishWorldReply(instance, engine, callback, reply);
-  });
-}
-
 int EjectionQuery(uint16_t type) {
   return WorldRequest(type, LV_CALLBACK_WORLD_EJECTION, MSG_EJECTION, [](CLVPacket &p, CLVSDK &instance) {
     AddByteAttribute(p, var::kEjectionType, instance, LV_EJECTION_TYPE);
