@@ -38,6 +38,11 @@ caretakers = 2
 build_right = *
 eject_right = 2
 sight = 0
+
+[world Relic]
+caretakers = 2
+build_number = 72
+sight = 0
 )";
 
 class OpsTest : public ::testing::Test {
@@ -72,9 +77,9 @@ class OpsTest : public ::testing::Test {
     EXPECT_EQ(lvtest::CreateAndLogin(server_->port(), citizen, Password(citizen), name, &h), 0) << name;
     return h;
   }
-  lv_handle Enter(int citizen, const char *name) {
+  lv_handle Enter(int citizen, const char *name, const char *world = "Beta") {
     lv_handle h = Login(citizen, name);
-    EXPECT_EQ(lv_enter("Beta"), 0) << name;
+    EXPECT_EQ(lv_enter(world), 0) << name;
     EXPECT_EQ(lv_state_change(), 0);
     return h;
   }
