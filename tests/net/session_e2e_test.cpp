@@ -10,6 +10,7 @@
 
 #include "lvserver_process.h"
 #include "tcp_relay.h"
+#include "net/session_engine.h"
 #include "net/tcp.h"
 
 using namespace lvtest;
@@ -316,6 +317,31 @@ TEST_F(SessionE2E, GarbageMidStreamFailsCleanlyAndRecovers) {
   EXPECT_TRUE(AdvanceUntil([&] { return g_worldAttributes > entries && lv_session() != 0; }, 11))
       << "logged in and entered again through the watchdog";
   EXPECT_GE(relay.connections(), 2);
+}
+
+TEST_F(SessionE2E, AReplyArrivingAfterItsWaitGaveUpAnswersNoLaterWait) {
+  TcpRelay relay(server_->port());
+  lv_handle h = nullptr;
+  ASSERT_EQ(lv_create("127.0.0.1", relay.port(), &h), 0);
+  lv_int_set(LV_LOGIN_OWNER, 2);
+  lv_string_set(LV_LOGIN_PRIVILEGE_PASSWORD, "alice-secret");
+  lv_string_set(LV_LOGIN_NAME, "Late");
+  ASSERT_EQ(lv_login(), 0);
+  // Waits count their steps without sleeping, so giving up is quick.
+  lv::CSessionEngine::SetSleepHook([](int) {});
+
+  relay.Hold(true);
+  EXPECT_EQ(lv_citizen_attributes_by_number(3), LV_RC_TIMEOUT);
+  relay.Hold(false);
+  ASSERT_TRUE(PumpUntil([] {
+    const char *name = lv_string(LV_CITIZEN_NAME);
+    return name != nullptr && std::string(name) == "Bob";
+  })) << "the late reply arrives between waits";
+
+  relay.Hold(true);
+  EXPECT_EQ(lv_citizen_attributes_by_number(4), LV_RC_TIMEOUT) << "the stale reply must not answer this wait";
+  relay.Hold(false);
+  lv::CSessionEngine::SetSleepHook({});
 }
 
 // The last line the server logged for a message type received from a client.

@@ -1,5 +1,6 @@
 // A loopback TCP relay between a client and a server that can corrupt the
-// server's stream on demand, to show how a client survives garbage.
+// server's stream on demand, to show how a client survives garbage, or hold
+// it back, to make a reply arrive late.
 #pragma once
 
 #include <arpa/inet.h>
@@ -42,6 +43,9 @@ class TcpRelay {
   // The next bytes from the server to any client are preceded by garbage.
   void Corrupt() { corrupt_ = true; }
   int connections() const { return accepted_.load(); }
+  // While held, nothing from the server is read or passed on.
+  void Hold(bool held) { hold_ = held; }
+  long serverBytes() const { return serverBytes_.load(); }
 
  private:
   struct Pair {
@@ -57,7 +61,7 @@ class TcpRelay {
       std::vector<pollfd> fds{{listen_, POLLIN, 0}};
       for (auto &p : pairs_) {
         fds.push_back({p.clientDone ? -1 : p.client, POLLIN, 0});
-        fds.push_back({p.serverDone ? -1 : p.server, POLLIN, 0});
+        fds.push_back({p.serverDone || hold_ ? -1 : p.server, POLLIN, 0});
       }
       if (::poll(fds.data(), fds.size(), 10) <= 0) continue;
       const size_t polled = pairs_.size();  // pairs accepted below were not polled
@@ -107,6 +111,7 @@ class TcpRelay {
       ::send(to, junk.data(), junk.size(), MSG_NOSIGNAL);
     }
     ::send(to, buffer.data(), static_cast<size_t>(n), MSG_NOSIGNAL);
+    if (fromServer) serverBytes_ += n;
     return true;
   }
 
@@ -115,6 +120,8 @@ class TcpRelay {
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<bool> corrupt_{false};
+  std::atomic<bool> hold_{false};
+  std::atomic<long> serverBytes_{0};
   std::atomic<int> accepted_{0};
   std::vector<Pair> pairs_;
   std::thread thread_;
