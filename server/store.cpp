@@ -80,6 +80,7 @@ bool Store::Open(const std::string &dir, std::string *error) {
     *error = "cannot set up " + path + ": " + error_;
     return false;
   }
+  if (!CreateTerrainTable(error)) return false;
   return true;
 }
 

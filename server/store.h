@@ -64,6 +64,17 @@ class Store {
   bool PutEjection(const std::string &world, const EjectionRecord &e);
   bool DeleteEjection(const std::string &world, int32_t type, int32_t key);
 
+  // Terrain nodes (store_terrain.cpp): 8 x 8 points each, keyed by the corner
+  // point; heights are 64 int32 and textures 64 uint16, little endian.
+  struct TerrainNode {
+    int32_t x = 0, z = 0;
+    std::vector<uint8_t> heights, textures;
+  };
+  bool CreateTerrainTable(std::string *error);
+  std::vector<TerrainNode> LoadTerrain(const std::string &world);
+  bool PutTerrainNodes(const std::string &world, const std::vector<TerrainNode> &nodes);
+  bool DeleteTerrain(const std::string &world);
+
   const std::string &last_error() const { return error_; }
 
  private:
