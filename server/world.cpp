@@ -18,15 +18,16 @@ using namespace lv::wire;
 namespace {
 
 // Settings whose server default differs from the client's: nobody may eject,
-// take land or speak to everybody until the configuration says so.
-const std::map<int, std::string> kServerDefaults = {{42, ""}, {43, ""}, {78, ""}};
+// take land or speak to everybody until the configuration says so. Worlds
+// report a current build (16) unless configured as an old one.
+const std::map<int, std::string> kServerDefaults = {{16, "132"}, {42, ""}, {43, ""}, {78, ""}};
 // Settings clients may not change: stamps and counters the server keeps.
 bool ReadOnlySetting(int index) {
   return index == 16 || index == 38 || index == 48 || index == 73 || index == 82 || index == 111;
 }
 bool IsPasswordSetting(int index) { return index == 74 || index == 153; }
 // Rights setting of each Right, in the order of the enum.
-constexpr int kRightSetting[] = {15, 17, 42, 43, 46, 78, 105};
+constexpr int kRightSetting[] = {15, 17, 42, 43, 46, 78, 105, 155};
 
 constexpr size_t kMaxChat = 1000;
 constexpr size_t kMaxObjectText = 255;
@@ -93,6 +94,7 @@ void World::Load() {
     objects_[o.id] = std::move(o);
   }
   ejections_ = st.LoadEjections(cfg_.name);
+  LoadTerrain();
 }
 
 // ---------------------------------------------------------------------------
@@ -731,6 +733,26 @@ bool World::HandlePacket(Conn *c, const lv::CLVPacket &p) {
     case MSG_OBJECT_DELETE_SESSION:
       ObjectDelete(a, p);
       break;
+    case MSG_TERRAIN_SET: TerrainSet(a, p); break;
+    case MSG_TERRAIN_LOAD_NODE: TerrainLoadNode(a, p); break;
+    case MSG_TERRAIN_QUERY: TerrainQuery(a, p); break;
+    case MSG_TERRAIN_NEXT: TerrainNext(a, p); break;
+    case MSG_TERRAIN_DELETE_ALL: TerrainDeleteAll(a); break;
+    case MSG_HUD_CREATE: HudCreate(a, p); break;
+    case MSG_HUD_CLICK: HudClick(a, p); break;
+    case MSG_HUD_DESTROY: HudDestroy(a, p); break;
+    case MSG_HUD_CLEAR: HudClear(a, p); break;
+    case MSG_MOVER_SET_POSITION:
+    case MSG_MOVER_SET_STATE:
+    case MSG_MOVER_RIDER_ADD:
+    case MSG_MOVER_RIDER_DELETE:
+    case MSG_MOVER_RIDER_CHANGE:
+    case MSG_MOVER_LINKS: MoverRequest(a, p); break;
+    case MSG_LASER_BEAM: LaserBeam(a, p); break;
+    case MSG_CAV:
+    case MSG_CAV_CHANGE:
+    case MSG_CAV_DELETE: CavRequest(a, p); break;
+    case MSG_BOTMENU: BotMenu(a, p); break;
     case MSG_ENTER:
     case MSG_LISTEN:
     case MSG_EVENT_MASK:

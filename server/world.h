@@ -84,7 +84,7 @@ class World {
     int32_t seq = 0;
     std::vector<int32_t> objects;  // object ids
   };
-  enum Right { kBotsR, kBuildR, kEjectR, kEminentR, kEnterR, kSpeakerR, kSpeakR, kRightCount };
+  enum Right { kBotsR, kBuildR, kEjectR, kEminentR, kEnterR, kSpeakerR, kSpeakR, kTerrainR, kRightCount };
 
   // Settings and rights.
   std::string Setting(int index) const;
@@ -130,6 +130,45 @@ class World {
 
   void Broadcast(lv::CLVPacket &p, const Avatar *except = nullptr);
   void SendTo(const Avatar &a, lv::CLVPacket &p);
+
+  // Extensions: terrain (world_terrain.cpp); HUD elements, movers, laser
+  // beams, world custom avatars and bot menus (world_extensions.cpp).
+ public:
+  int32_t terrain_nodes() const;
+
+ private:
+  struct TerrainNode {
+    int32_t heights[64] = {};
+    uint16_t textures[64] = {};
+  };
+  struct Mover {
+    int32_t state = 0, x = 0, y = 0, z = 0, yaw = 0, pitch = 0, roll = 0, owner = 0, model = 0;
+  };
+  bool OldWorld() const;
+  void LoadTerrain();
+  void TerrainSet(Avatar &a, const lv::CLVPacket &p);
+  void TerrainLoadNode(Avatar &a, const lv::CLVPacket &p);
+  void TerrainQuery(Avatar &a, const lv::CLVPacket &p);
+  void TerrainNext(Avatar &a, const lv::CLVPacket &p);
+  void TerrainDeleteAll(Avatar &a);
+  int CommitTerrain(Avatar &a, const std::map<std::pair<CellKey, int>, TerrainNode> &changed);
+  void SendTerrainNode(Avatar &a, CellKey page, int key, const TerrainNode &n);
+  void TerrainChanged(Avatar &a, const std::vector<CellKey> &pages);
+  void HudCreate(Avatar &a, const lv::CLVPacket &p);
+  void HudClick(Avatar &a, const lv::CLVPacket &p);
+  void HudDestroy(Avatar &a, const lv::CLVPacket &p);
+  void HudClear(Avatar &a, const lv::CLVPacket &p);
+  void ForgetDepartedHud();
+  void MoverRequest(Avatar &a, const lv::CLVPacket &p);
+  void LaserBeam(Avatar &a, const lv::CLVPacket &p);
+  void CavRequest(Avatar &a, const lv::CLVPacket &p);
+  void BotMenu(Avatar &a, const lv::CLVPacket &p);
+  // Page -> node index in the page ((z / 8) * 16 + x / 8) -> node.
+  std::map<CellKey, std::map<int, TerrainNode>> terrain_;
+  int32_t terrain_node_count_ = 0;
+  std::map<std::pair<int32_t, int32_t>, int32_t> hud_;      // (target, id) -> creator
+  std::map<std::pair<int32_t, int32_t>, Mover> movers_;     // (entity type, id)
+  std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> cavs_;  // (citizen, session)
 
   Server &server_;
   WorldConfig cfg_;
