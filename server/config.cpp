@@ -97,6 +97,7 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
   std::istringstream in(text);
   std::string raw;
   int line_no = 0;
+  int admin_port_line = 0;
   auto fail = [&](const std::string &what) {
     *error = "line " + std::to_string(line_no) + ": " + what;
     return false;
@@ -173,6 +174,13 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
         else if (key == "heartbeat") { if (!ParseIntTo(val, 1, 85, &cfg.heartbeat_s)) return fail("heartbeat must be 1 to 85 seconds"); }
         else if (key == "idle_timeout") { if (!ParseIntTo(val, 5, 86400, &cfg.idle_timeout_s)) return fail("bad idle_timeout"); }
         else if (key == "max_connections") { if (!ParseIntTo(val, 1, 100000, &cfg.max_connections)) return fail("bad max_connections"); }
+        else if (key == "admin_port") {
+          if (!ParseIntTo(val, 0, 65535, &cfg.admin_port)) return fail("bad admin_port");
+          admin_port_line = line_no;
+        } else if (key == "admin_password") {
+          if (val.size() > 255) return fail("admin_password too long");
+          cfg.admin_password = val;
+        }
         else return fail("unknown server key " + key);
         break;
       case Sec::kCitizen: {
@@ -222,6 +230,11 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
     }
   }
   // Cross checks.
+  if (cfg.admin_port >= 0 && cfg.admin_password.empty()) {
+    // No built-in password: an open administration port would take anyone.
+    line_no = admin_port_line;
+    return fail("admin_port needs a non-empty admin_password");
+  }
   line_no = 0;
   for (const auto &c : cfg.citizens) {
     if (c.name.size() < 2 || c.name.size() > 20) return fail("citizen " + std::to_string(c.number) + " needs a name of 2 to 20 characters");

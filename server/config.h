@@ -61,6 +61,8 @@ struct Config {
   int heartbeat_s = 30;                 // server heartbeat interval
   int idle_timeout_s = 120;             // a client silent this long is dropped
   int max_connections = 4096;
+  int admin_port = -1;                  // world-server administration; -1: none, 0: a free port
+  std::string admin_password;           // required with admin_port
   std::vector<CitizenConfig> citizens;
   std::vector<WorldConfig> worlds;
   std::vector<VisitorConfig> visitors;
