@@ -81,6 +81,7 @@ bool Store::Open(const std::string &dir, std::string *error) {
     return false;
   }
   if (!CreateTerrainTable(error)) return false;
+  if (!CreateServerWorldsTable(error)) return false;
   return true;
 }
 

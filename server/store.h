@@ -75,6 +75,24 @@ class Store {
   bool PutTerrainNodes(const std::string &world, const std::vector<TerrainNode> &nodes);
   bool DeleteTerrain(const std::string &world);
 
+  // Worlds added over the administration port (store_worlds.cpp); their
+  // objects and settings live in the tables above under their name.
+  struct ServerWorldRecord {
+    int32_t id = 0;
+    std::string name, password, registry, caretakers;
+    bool enabled = true;
+    bool started = false;
+    int32_t instance = 0;
+    std::vector<int32_t> instances;
+  };
+  bool CreateServerWorldsTable(std::string *error);
+  std::vector<ServerWorldRecord> LoadServerWorlds();
+  // Inserts or replaces by id; a changed name carries the world's data along,
+  // a changed id (nonzero `old_id`) drops the old record.
+  bool PutServerWorld(const ServerWorldRecord &w, const std::string &old_name, int32_t old_id = 0);
+  // Removes the record and everything stored under the world's name.
+  bool DeleteServerWorld(int32_t id, const std::string &name);
+
   const std::string &last_error() const { return error_; }
 
  private:
