@@ -39,6 +39,7 @@ Server::~Server() {
   for (auto &w : worlds_)
     if (w->listen_fd >= 0) close(w->listen_fd);
   if (universe_fd_ >= 0) close(universe_fd_);
+  if (admin_fd_ >= 0) close(admin_fd_);
   for (int fd : wake_)
     if (fd >= 0) close(fd);
 }
@@ -82,6 +83,9 @@ bool Server::Start(std::string *error) {
     w->Load();
     worlds_.push_back(std::move(w));
   }
+  if (!LoadServerWorlds(error)) return false;
+  if (cfg_.admin_port >= 0 && !Listen(static_cast<uint16_t>(cfg_.admin_port), &admin_fd_, &admin_port_, error))
+    return false;
   visitors_ = std::make_unique<Visitors>(*this, cfg_.visitors);
   now_ms_ = last_timer_ms_ = MonotonicMs();
   visitors_->Start(now_ms_);
@@ -93,6 +97,7 @@ std::string Server::StartLine() const {
   if (worlds_.empty()) s += " none";
   for (size_t i = 0; i < worlds_.size(); ++i)
     s += (i ? ", " : " ") + worlds_[i]->name() + " " + cfg_.bind + ":" + std::to_string(worlds_[i]->port);
+  if (admin_fd_ >= 0) s += ", admin on " + cfg_.bind + ":" + std::to_string(admin_port_);
   return s;
 }
 
@@ -146,8 +151,10 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
     if (log_.enabled()) {
       char ip[INET_ADDRSTRLEN] = "?";
       inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
-      log_.Note(c->id, std::string("accepted ") + (kind == ConnKind::kUniverse ? "universe" : "world " + world->name()) +
-                           " from " + ip + ":" + std::to_string(ntohs(a.sin_port)));
+      const std::string what = kind == ConnKind::kUniverse ? "universe"
+                               : kind == ConnKind::kAdmin  ? "administration"
+                                                           : "world " + world->name();
+      log_.Note(c->id, "accepted " + what + " from " + ip + ":" + std::to_string(ntohs(a.sin_port)));
     }
     Conn *raw = c.get();
     conns_[fd] = std::move(c);
@@ -235,7 +242,9 @@ void Server::Process(Conn *c) {
     }
     if (!c->proto.secured()) return Drop(c, "request before the key exchange");
     if (type == MSG_HEARTBEAT) continue;
-    const bool ok = c->kind == ConnKind::kUniverse ? HandleUniverse(c, in_) : c->world->HandlePacket(c, in_);
+    const bool ok = c->kind == ConnKind::kUniverse ? HandleUniverse(c, in_)
+                    : c->kind == ConnKind::kAdmin  ? HandleAdmin(c, in_)
+                                                   : c->world->HandlePacket(c, in_);
     if (!ok) return Drop(c, "request out of protocol");
   }
 }
@@ -295,13 +304,15 @@ void Server::Reap() {
       ++it;
     }
   }
+  ReapRetiredWorlds();
 }
 
 void Server::RunOnce(int timeout_ms) {
   std::vector<pollfd> fds;
-  fds.reserve(conns_.size() + worlds_.size() + 2);
+  fds.reserve(conns_.size() + worlds_.size() + 3);
   fds.push_back({wake_[0], POLLIN, 0});
   fds.push_back({universe_fd_, POLLIN, 0});
+  fds.push_back({admin_fd_, POLLIN, 0});  // poll skips it while negative
   for (auto &w : worlds_) fds.push_back({w->listen_fd, POLLIN, 0});
   const size_t first_conn = fds.size();
   std::vector<Conn *> order;
@@ -328,8 +339,9 @@ void Server::RunOnce(int timeout_ms) {
       }
     }
     if (fds[1].revents & POLLIN) Accept(universe_fd_, ConnKind::kUniverse, nullptr);
+    if (fds[2].revents & POLLIN) Accept(admin_fd_, ConnKind::kAdmin, nullptr);
     for (size_t i = 0; i < worlds_.size(); ++i)
-      if (fds[2 + i].revents & POLLIN) Accept(worlds_[i]->listen_fd, ConnKind::kWorld, worlds_[i].get());
+      if (fds[3 + i].revents & POLLIN) Accept(worlds_[i]->listen_fd, ConnKind::kWorld, worlds_[i].get());
   }
   for (size_t i = 0; i < order.size(); ++i) {
     Conn *c = order[i];

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,7 +27,7 @@ class World;
 class Visitors;
 struct Avatar;
 
-enum class ConnKind : uint8_t { kUniverse, kWorld };
+enum class ConnKind : uint8_t { kUniverse, kWorld, kAdmin };
 
 struct Conn {
   explicit Conn(uint32_t id_, int fd_, ConnKind kind_) : id(id_), fd(fd_), kind(kind_), proto(lv::LVRole::kServer) {}
@@ -44,7 +45,9 @@ struct Conn {
   bool dead = false;            // close now
   int32_t session = 0;          // universe: the logged-in session
   Avatar *avatar = nullptr;     // world: the entered avatar
-  char Tag() const { return kind == ConnKind::kUniverse ? 'U' : 'W'; }
+  bool admin_in = false;        // administration: logged in
+  int32_t admin_world = 0;      // administration: the selected world's id
+  char Tag() const { return kind == ConnKind::kUniverse ? 'U' : kind == ConnKind::kWorld ? 'W' : 'A'; }
 };
 
 // A universe login.
@@ -81,6 +84,7 @@ class Server {
   bool stopping() const { return stop_.load(); }
 
   uint16_t universe_port() const { return universe_port_; }
+  uint16_t admin_port() const { return admin_port_; }
   uint16_t world_port(const std::string &name) const;
   std::string StartLine() const;
   size_t connection_count() const { return conns_.size(); }
@@ -131,6 +135,35 @@ class Server {
   UserSession *SessionOf(Conn *c);
   bool IsAdmin(Conn *c);
 
+  // World-server administration (world_server_admin.cpp).
+  struct ServerWorld {
+    int32_t id = 0;
+    bool configured = false;       // from the configuration file: fixed, not stored
+    size_t config_index = 0;       // configured: its place in cfg_.worlds
+    std::string name, password, registry, caretakers;
+    bool enabled = true;
+    int32_t instance = 0;          // current instance
+    std::set<int32_t> instances;
+    World *running = nullptr;      // in worlds_ while started
+    std::unique_ptr<World> idle;   // a stopped configured world keeps its state (visitors point at it)
+  };
+  bool LoadServerWorlds(std::string *error);
+  bool HandleAdmin(Conn *c, const lv::CLVPacket &p);
+  void AdminLogin(Conn *c, const lv::CLVPacket &p);
+  void AdminWorldList(Conn *c, const lv::CLVPacket &p);
+  void AdminWorldAdd(Conn *c, const lv::CLVPacket &p);
+  void AdminWorldChange(Conn *c, const lv::CLVPacket &p);
+  void AdminWorldDelete(Conn *c, const lv::CLVPacket &p);
+  void AdminWorldStartStop(Conn *c, const lv::CLVPacket &p);
+  void AdminWorldSelect(Conn *c, const lv::CLVPacket &p);
+  void AdminResult(Conn *c, const std::string &name, int32_t id, int32_t instance, int rc);
+  ServerWorld *FindServerWorld(int32_t id);
+  ServerWorld *FindServerWorld(const std::string &name);
+  bool SaveServerWorld(const ServerWorld &w, const std::string &old_name = "", int32_t old_id = 0);
+  int StartServerWorld(ServerWorld &w);
+  void StopServerWorld(ServerWorld &w);
+  void ReapRetiredWorlds();
+
   Config cfg_;
   MessageLog log_;
   Store store_;
@@ -152,6 +185,10 @@ class Server {
   std::map<uint32_t, UniverseEjectionRecord> universe_ejections_;  // by address
   std::map<int, std::string> universe_settings_;      // changes by administrators
   std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> cavs_;  // (citizen, session)
+  std::map<int32_t, ServerWorld> server_worlds_;      // every world by id
+  std::vector<std::unique_ptr<World>> retired_worlds_;  // stopped; freed once no connection refers to them
+  int admin_fd_ = -1;
+  uint16_t admin_port_ = 0;
   int universe_fd_ = -1;
   uint16_t universe_port_ = 0;
   uint32_t bind_addr_ = 0;

@@ -1075,4 +1075,12 @@ void World::CellNext(Avatar &a, const lv::CLVPacket &p) {
   server_.Send(a.conn, r);
 }
 
+// ---------------------------------------------------------------------------
+// World-server administration
+
+void World::SetCaretakers(const std::string &rights) {
+  cfg_.caretakers = rights;
+  RebuildRights();
+}
+
 }  // namespace lvs

@@ -184,6 +184,12 @@ class World {
   std::map<int32_t, int32_t> instances_;  // citizen -> world instance
   int32_t seq_ = 0;
   int32_t next_object_id_ = 1;
+
+  // World-server administration: counts for its world list, and caretakers
+  // changed while the world runs.
+ public:
+  size_t object_count() const { return objects_.size(); }
+  void SetCaretakers(const std::string &rights);
 };
 
 // Cell of a coordinate: floor division by 1000.
