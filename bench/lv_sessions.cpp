@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "net/lvserver_process.h"
+#include "tcp_echo.h"
 
 using namespace lvtest;
 
@@ -130,42 +131,7 @@ BENCHMARK(BM_ChatRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Itera
 
 // ---- the same round trip over a plain TCP echo on loopback.
 
-void BM_TcpEchoRoundTrip(benchmark::State &state) {
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  ::listen(listener, 1);
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
-  std::thread echo([listener] {
-    int c = ::accept(listener, nullptr, nullptr);
-    int one = 1;
-    setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::recv(c, buffer, sizeof buffer, 0)) > 0) ::send(c, buffer, static_cast<size_t>(n), MSG_NOSIGNAL);
-    ::close(c);
-  });
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  int one = 1;
-  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  char message[64] = "ping";
-  for (auto _ : state) {
-    ::send(s, message, sizeof message, MSG_NOSIGNAL);
-    size_t got = 0;
-    while (got < sizeof message) {
-      ssize_t n = ::recv(s, message + got, sizeof message - got, 0);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-  }
-  ::close(s);
-  echo.join();
-  ::close(listener);
-}
+void BM_TcpEchoRoundTrip(benchmark::State &state) { TcpEchoRoundTrip(state); }
 BENCHMARK(BM_TcpEchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // ---- many idle instances in one process.
