@@ -268,7 +268,8 @@ void World::TerrainNext(Avatar &a, const lv::CLVPacket &p) {
   int rc = 0;
   for (int32_t off : {nx, nz})
     if (off < 0 || off > kPagePoints - kNodePoints || off % kNodePoints != 0) rc = LV_RC_INVALID_ARGUMENT;
-  if (SmallVar(p, var::kTerrainHalfNodeSize) != kNodePoints / 2) rc = LV_RC_INVALID_ARGUMENT;
+  // Clients put the whole node size where a load carries half of it; nodes
+  // here have one size, so the walk needs neither.
   bool complete = true;
   auto pg = terrain_.find(page);
   if (rc == 0 && pg != terrain_.end()) {

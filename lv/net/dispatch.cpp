@@ -208,7 +208,11 @@ void CSessionEngine::HandlePacket(CLVPollBase &connection, const CLVPacket &pack
         case MSG_WORLD_DISCONNECT: return OnWorldDisconnect(packet);
         case MSG_ADMIN_LOGIN:
           // Accepted before the callback runs, so it may send at once.
-          if (serverAdmin_) world_.loggedIn = IntVar(packet, var::kReason) == 0;
+          if (serverAdmin_) {
+            adminAnswered_ = true;
+            adminReason_ = IntVar(packet, var::kReason);
+            world_.loggedIn = adminReason_ == 0;
+          }
           break;
         case MSG_TERRAIN_DATA: return OnTerrainData(packet);
         case MSG_VOIP_DATA: break;  // below, shared with the voice connection

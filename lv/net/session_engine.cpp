@@ -141,6 +141,8 @@ int CSessionEngine::ConnectUniverse(uint32_t address, int port, bool async) {
 int CSessionEngine::ConnectAdmin(uint32_t address, int port, std::string password) {
   serverAdmin_ = true;
   adminPassword_ = std::move(password);
+  adminAnswered_ = false;
+  adminReason_ = 0;
   world_.reason = 0;
   world_.loggedIn = false;
   world_.Shutdown();
@@ -160,24 +162,17 @@ int CSessionEngine::WaitAdminLogin() {
     Sleep(kStepMs);
     elapsed += kStepMs;
   }
-  // The login reply, or the end of the connection, settles the outcome.
-  world_.awaitedType = MSG_ADMIN_LOGIN;
-  world_.receivedType = 0;
-  for (elapsed = 0; !world_.loggedIn && world_.receivedType != MSG_ADMIN_LOGIN; elapsed += kStepMs) {
-    if (!world_.Connected() && world_.state() != CLVSocket::kConnecting) {
-      world_.awaitedType = 0;
+  // The login reply, or the end of the connection, settles the outcome. A
+  // refusing server closes right after its reply, often in the same poll.
+  for (elapsed = 0; !adminAnswered_; elapsed += kStepMs) {
+    if (!world_.Connected() && world_.state() != CLVSocket::kConnecting)
       return world_.reason != 0 ? world_.reason : LV_RC_UNABLE_TO_CONTACT_WORLD;
-    }
-    if (elapsed >= kLimitMs) {
-      world_.awaitedType = 0;
-      return LV_RC_TIMEOUT;
-    }
+    if (elapsed >= kLimitMs) return LV_RC_TIMEOUT;
     world_.PollRounds(NowSeconds());
-    if (world_.loggedIn || world_.receivedType == MSG_ADMIN_LOGIN) break;
+    if (adminAnswered_) break;
     Sleep(kStepMs);
   }
-  world_.awaitedType = 0;
-  return world_.reason;
+  return adminReason_;
 }
 
 void CSessionEngine::SendAdminLogin() {

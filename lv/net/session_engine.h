@@ -164,6 +164,8 @@ class CSessionEngine final : public ISession {
   bool stateReported_ = false;
   bool serverAdmin_ = false;
   std::string adminPassword_;
+  bool adminAnswered_ = false;  // the server's login reply and its reason,
+  int adminReason_ = 0;         // kept apart from a disconnect that may follow
   int cellX_ = 0, cellZ_ = 0;
   int cellDepth_ = 0;
   bool cellEnded_ = false;

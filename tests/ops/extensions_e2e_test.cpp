@@ -85,7 +85,7 @@ TEST_F(Extensions, BotMenuNumbersTravelAsSixteenBitValues) {
   ASSERT_EQ(lv_botmenu_send(), 0);
   const std::string log = server_->Log();
   EXPECT_NE(log.find("16=x6:010002000300"), std::string::npos);
-  EXPECT_NE(log.find("17=x0:"), std::string::npos);
+  EXPECT_NE(log.find(" 17=-"), std::string::npos);  // an empty list travels as an empty variable
 
   lv_int_set(LV_BOTMENU_TO_SESSION, 987654);
   EXPECT_EQ(lv_botmenu_send(), 67);
