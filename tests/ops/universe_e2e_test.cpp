@@ -13,8 +13,8 @@ class Universe : public OpsTest {};
 
 int g_botgramResults = 0;
 void OnBotgramResult(int) { ++g_botgramResults; }
-int g_worlds = 0;
-void OnWorldInfo() { ++g_worlds; }
+std::string g_worldNames;  // in the order the list gave them
+void OnWorldInfo() { g_worldNames += std::string(lv_string(LV_WORLDLIST_NAME)) + ";"; }
 int g_joins = 0;
 void OnJoin() { ++g_joins; }
 
@@ -151,8 +151,7 @@ TEST_F(Universe, ListsJoinsAndCustomAvatars) {
   lv_handle eve = Login(5, "Joiner");
   lv_instance_event_set(LV_EVENT_WORLD_INFO, OnWorldInfo);
   ASSERT_EQ(lv_world_list(), 0);
-  EXPECT_EQ(g_worlds, 1);
-  EXPECT_STREQ(lv_string(LV_WORLDLIST_NAME), "Beta");
+  EXPECT_EQ(g_worldNames, "Beta;Relic;");
   EXPECT_EQ(lv_user_list(), 0);
   EXPECT_NE(server_->Log().find("MSG_WORLD_LIST(96) 196=0"), std::string::npos) << "continuation starts at 0";
 
