@@ -253,7 +253,7 @@ void Server::AdminWorldList(Conn *c, const lv::CLVPacket &p) {
     r.AddInt(var::kServerSize, 0);
     r.AddInt(var::kServerStartRc, 0);
     r.AddInt(var::kServerState, e.running ? 1 : 0);
-    r.AddInt(var::kServerTerrainNodes, 0);
+    r.AddInt(var::kServerTerrainNodes, w ? w->terrain_nodes() : 0);
     r.AddInt(var::kServerUsers, e.running ? e.running->users() + e.running->bots() : 0);
     r.AddByte(var::kServerEnabled, e.enabled ? 1 : 0);
     r.AddString(var::kServerName, e.name);

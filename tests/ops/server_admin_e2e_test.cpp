@@ -26,7 +26,7 @@ int g_adminReason = -1;
 void OnAdmin(int reason) { g_adminReason = reason; }
 
 struct WorldInfo {
-  int id = 0, state = 0, users = 0;
+  int id = 0, state = 0, users = 0, terrainNodes = 0;
   std::string caretakers;
 };
 std::map<std::string, WorldInfo> g_worlds;  // by name
@@ -35,6 +35,7 @@ void OnWorldInfo() {
   w.id = lv_int(LV_SERVER_ID);
   w.state = lv_int(LV_SERVER_STATE);
   w.users = lv_int(LV_SERVER_USERS);
+  w.terrainNodes = lv_int(LV_SERVER_TERRAIN_NODES);
   w.caretakers = lv_string(LV_SERVER_CARETAKERS);
 }
 
@@ -148,11 +149,15 @@ TEST_F(ServerAdmin, WorldAddedStartedListedStoppedAndDeleted) {
   ASSERT_EQ(lvtest::CreateAndLogin(server_->port(), 2, "alice-secret", "Tourer", &visitor), 0);
   ASSERT_EQ(lv_enter("Gamma"), 0);
   ASSERT_EQ(lv_state_change(), 0);
+  const int32_t height[] = {5};
+  ASSERT_EQ(lv_int_set(LV_TERRAIN_VERSION_NEEDED, 2), 0);
+  ASSERT_EQ(lv_terrain_set(0, 0, 1, 0, height), 0);  // citizen 2 takes care of Gamma
 
   lv_instance_set(admin);
   List();
   EXPECT_EQ(g_worlds["Gamma"].state, 1);
   EXPECT_EQ(g_worlds["Gamma"].users, 1);
+  EXPECT_EQ(g_worlds["Gamma"].terrainNodes, 1);
 
   EXPECT_EQ(lv_server_world_delete(id), 72);  // still running
   ASSERT_EQ(lv_server_world_stop(id), 0);
