@@ -412,6 +412,12 @@ void CSessionEngine::DisconnectWorld() {
     if (!instance_.destroyed) ArmWatchdog(NowSeconds() + 10);
   }
   instance_.RaiseEvent(LV_EVENT_WORLD_DISCONNECT);
+  if (serverAdmin_ && !adminAnswered_) {
+    // The login can no longer be answered: its callback must still come.
+    adminAnswered_ = true;
+    adminReason_ = world_.reason;
+    instance_.RaiseCallback(LV_CALLBACK_ADMIN, adminReason_);
+  }
   SendTransferWorld("");
   voice_.Shutdown();
   voice_.retryTime = NowSeconds() + 10;

@@ -1,5 +1,10 @@
 // World-server administration end to end: logging in to lvserver's
 // administration port and running worlds through it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 
@@ -117,6 +122,29 @@ TEST_F(ServerAdmin, CallbackLoginRegistersTheInstanceAtOnce) {
   ASSERT_TRUE(PumpUntil([] { return g_adminReason != -1; }));
   EXPECT_EQ(g_adminReason, 13);
   EXPECT_EQ(lv_server_world_list(), LV_RC_NO_CONNECTION);
+}
+
+TEST_F(ServerAdmin, CallbackComesEvenWhenNothingAnswers) {
+  // A port that was free a moment ago: nobody listens there.
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(probe, reinterpret_cast<sockaddr *>(&a), &len);
+  ::close(probe);
+
+  ASSERT_EQ(lv_callback_set(LV_CALLBACK_ADMIN, OnAdmin), 0);
+  lv_handle h = nullptr;
+  const int rc = lv_server_admin("127.0.0.1", ntohs(a.sin_port), "works-secret", &h);
+  if (rc == 0) {
+    ASSERT_TRUE(PumpUntil([] { return g_adminReason != -1; }));
+    EXPECT_NE(g_adminReason, 0);
+  } else {
+    EXPECT_EQ(h, nullptr);  // refused at once: nothing is left behind
+    EXPECT_EQ(lv_instance(), nullptr);
+  }
 }
 
 TEST_F(ServerAdmin, WorldAddedStartedListedStoppedAndDeleted) {
