@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_common.h"
+#include "wire/message_catalog.h"
 
 using namespace lv;
 using Bytes = std::vector<uint8_t>;
@@ -77,6 +78,29 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
+// A message as a server would send it on one connection, every variable
+// the client reads filled with a plausible value of its usual type.
+CLVPacket Received(const wire::MessageInfo &m, const wire::ReceivedLayout &layout) {
+  using wire::CatalogType;
+  CLVPacket p(m.type);
+  const uint8_t block[128] = {1, 2, 3, 4, 5, 6, 7, 8, 0x45, 0, 0xfe, 0xff};
+  for (const wire::VarRef &v : layout.vars) {
+    if (v.fixed) {
+      p.AddInt(v.id, v.value);
+      continue;
+    }
+    const wire::VariableInfo *info = wire::FindVariable(v.id);
+    switch (info ? info->primaryType : CatalogType::Int) {
+      case CatalogType::Byte: p.AddByte(v.id, 4); break;
+      case CatalogType::Float: p.AddFloat(v.id, 1.5f); break;
+      case CatalogType::String: p.AddString(v.id, "Visitor"); break;
+      case CatalogType::Data: p.AddData(v.id, block, sizeof block); break;
+      default: p.AddInt(v.id, 1); break;
+    }
+  }
+  return p;
+}
+
 void Write(const std::filesystem::path &dir, const std::string &name, const Bytes &bytes) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
@@ -133,5 +157,18 @@ int main(int argc, char **argv) {
   Write(ss, "compressed", Cat({{0x03}, Compressed(three, 4), Serialized(Chat(3, 4))}));
   Write(ss, "big", Cat({{0x05}, Compressed(big, 4), big}));
   Write(ss, "greeting", Cat({{0x07}, greeting0, hello}));
+
+  // dispatch: every message the client reads, on its connection, once in a
+  // fresh session and once logged in with callbacks set.
+  auto dp = root / "dispatch";
+  for (const wire::MessageInfo &m : wire::Messages()) {
+    for (const wire::ReceivedLayout &layout : m.received) {
+      const auto connection = static_cast<uint8_t>(static_cast<int>(layout.connection) - 1);
+      const Bytes packet = Serialized(Received(m, layout));
+      const std::string name = std::string(m.name) + "_" + std::to_string(connection);
+      Write(dp, name, Cat({{0x00, connection}, packet}));
+      Write(dp, name + "_in", Cat({{0x07, connection}, packet, {connection}, packet}));
+    }
+  }
   return 0;
 }

@@ -128,7 +128,11 @@ void CSessionEngine::HandlePacket(CLVPollBase &connection, const CLVPacket &pack
     return;
   }
   if (!connection.protocol().secured()) return;
+  Dispatch(connection, packet);
+}
 
+void CSessionEngine::Dispatch(CLVPollBase &connection, const CLVPacket &packet) {
+  const uint16_t type = packet.type();
   const ConnKind kind = connection.kind();
   switch (kind) {
     case ConnKind::kUniverse:

@@ -97,7 +97,7 @@ class CSessionEngine final : public ISession {
   CLVPollBase &world() { return world_; }
 
  private:
-  friend struct DispatchAccess;
+  friend struct DispatchAccess;  // the dispatch fuzz target
 
   int WaitFor(CLVPollBase &connection, int type);
   void Sleep(int milliseconds);
@@ -116,7 +116,9 @@ class CSessionEngine final : public ISession {
   void DisconnectVoice();
   bool Suppressed() const;
 
-  // Dispatch helpers (dispatch.cpp).
+  // Dispatch helpers (dispatch.cpp). Dispatch handles a message that came
+  // through the secured stream.
+  void Dispatch(CLVPollBase &connection, const CLVPacket &packet);
   void HandlePlain(CLVPollBase &connection, const CLVPacket &packet);
   void ReadObject(const CLVPacket &packet);
   void OnLoginReply(const CLVPacket &packet);
