@@ -164,6 +164,14 @@ std::string Expand(std::string_view text, const CExpandContext& ctx, std::string
   return out;
 }
 
+std::string_view PlaceholderAt(std::string_view text, std::size_t pos) {
+  // A "%" at the end or before a delimiter is an ordinary character.
+  if (pos + 1 >= text.size() || text[pos] != '%' || IsDelimiter(text[pos + 1])) return {};
+  std::size_t end = pos + 1;
+  while (end < text.size() && !IsDelimiter(text[end])) ++end;
+  return text.substr(pos, end - pos);
+}
+
 std::string Escape(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);

@@ -41,6 +41,13 @@ std::string Expand(std::string_view text, const CExpandContext& context,
                    std::string_view fallback = {}, bool lookUp = true,
                    const std::vector<std::string>* values = nullptr);
 
+// The placeholder ("%" and name) that starts at `pos` as Expand reads it
+// without values; empty when that character is no placeholder's start.
+// Every other character, any other "%" included, stands for itself, so
+// Expand of a text is its characters with each placeholder replaced by
+// Expand of that placeholder alone.
+std::string_view PlaceholderAt(std::string_view text, std::size_t pos);
+
 // Doubles the "%" of every %P, %T, %a, %b, %p, %r, %t, %v and %w, so that
 // a printf-style formatting of the text prints them unchanged.
 std::string Escape(std::string_view text);
