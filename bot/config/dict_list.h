@@ -23,9 +23,24 @@ struct CDictRunState {
   }
 };
 
+// Engine-side: the phrase as last expanded for matching, then its words
+// lower-cased and joined by single blanks. The expansion is the key, so a
+// copy stays valid and any change of the phrase or of a placeholder's value
+// is seen; the empty default fits an empty expansion.
+struct CDictMatchCache {
+  std::string text;  // the expansion, then the joined words
+  std::uint32_t expandedSize = 0;
+  std::uint32_t words = 0;
+  bool hasPercent = false;  // in the expansion
+
+  std::string_view Expanded() const { return std::string_view(text).substr(0, expandedSize); }
+  std::string_view Joined() const { return std::string_view(text).substr(expandedSize); }
+};
+
 struct CDictMember : CWListLink<CDictMember> {
   CDictRunState run;
   std::string phrase;
+  CDictMatchCache matchCache;
   std::int32_t action = 0;
   std::string data1, data2, data3, data4, data5, data6;
   std::int32_t readOnly = 0;  // built-in entry, never written

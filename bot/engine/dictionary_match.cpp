@@ -1,6 +1,10 @@
 #include "engine/dictionary_match.h"
 
+#include <deque>
+#include <utility>
+
 #include "config/dict_list.h"
+#include "engine/placeholders.h"
 #include "engine/text.h"
 
 namespace corvane {
@@ -115,6 +119,13 @@ bool WildcardMatch(std::string_view pat, std::string_view text) {
     if (starP == std::string_view::npos) return false;
     p = starP;
     t = ++starT;
+    // Before a plain character the star can skip straight to its next
+    // occurrence.
+    if (char e = pat[starP]; e != '?' && e != '{' && t < text.size()) {
+      std::size_t next = text.find(e, t);
+      if (next == std::string_view::npos) return false;
+      t = starT = next;
+    }
   }
   while (p < pat.size() && pat[p] == '*') ++p;
   return p == pat.size();
@@ -124,87 +135,167 @@ namespace {
 
 bool Contains(const std::vector<std::string_view>& words, std::string_view w) {
   for (std::string_view x : words) {
-    if (EqualsNoCase(x, w)) return true;
+    if (x == w) return true;
   }
   return false;
+}
+
+// Calls f on each word of a text joined by single blanks until f says true.
+template <class F>
+bool AnyJoinedWord(std::string_view joined, F f) {
+  std::size_t start = 0;
+  while (start < joined.size()) {
+    std::size_t end = joined.find(' ', start);
+    if (end == std::string_view::npos) end = joined.size();
+    if (f(joined.substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// A phrase against a line, both lower-cased and joined by single blanks;
+// `lineWords` are the words of `line`. Words hold no blanks, so equal joined
+// texts mean equal words.
+bool MatchJoined(int mode, std::string_view phrase, std::size_t phraseWords,
+                 std::string_view line, const std::vector<std::string_view>& lineWords) {
+  switch (mode) {
+    case kMatchBeginning:
+      return phraseWords <= lineWords.size() && line.starts_with(phrase) &&
+             (phrase.empty() || line.size() == phrase.size() || line[phrase.size()] == ' ');
+    case kMatchComplete:
+      return line == phrase;
+    case kMatchAllWords:
+      return !AnyJoinedWord(phrase, [&](std::string_view w) { return !Contains(lineWords, w); });
+    case kMatchAnyWord:
+      return AnyJoinedWord(phrase, [&](std::string_view w) { return Contains(lineWords, w); });
+    case kMatchSubstring:
+      return line.find(phrase) != std::string_view::npos;
+    case kMatchPattern:
+      return WildcardMatch(phrase, line);
+    default:
+      return false;
+  }
+}
+
+// Placeholder values for one search, each asked for once.
+class CPlaceholderValues {
+ public:
+  explicit CPlaceholderValues(const std::function<std::string(std::string_view)>& expand)
+      : expand_(expand) {}
+  std::string_view Get(std::string_view placeholder) {
+    for (const auto& [name, value] : values_) {
+      if (name == placeholder) return value;
+    }
+    return values_.emplace_back(placeholder, expand_(placeholder)).second;
+  }
+
+ private:
+  const std::function<std::string(std::string_view)>& expand_;
+  std::deque<std::pair<std::string_view, std::string>> values_;  // stable references
+};
+
+// The next placeholder of `phrase` at or after `from`; empty when none.
+std::string_view NextPlaceholder(std::string_view phrase, std::size_t from) {
+  for (std::size_t i = phrase.find('%', from); i != std::string_view::npos;
+       i = phrase.find('%', i + 1)) {
+    if (std::string_view placeholder = PlaceholderAt(phrase, i); !placeholder.empty()) {
+      return placeholder;
+    }
+  }
+  return {};
+}
+
+// Calls text(part) for the literal parts of `phrase` and value(part) for
+// the values of its placeholders, in order, while they return true.
+template <class Text, class Value>
+bool WalkExpansion(std::string_view phrase, CPlaceholderValues& values, Text text, Value value) {
+  std::size_t from = 0;
+  for (;;) {
+    std::string_view placeholder = NextPlaceholder(phrase, from);
+    std::size_t pos = placeholder.empty() ? phrase.size()
+                                          : static_cast<std::size_t>(placeholder.data() - phrase.data());
+    if (pos > from && !text(phrase.substr(from, pos - from))) return false;
+    if (placeholder.empty()) return true;
+    if (!value(values.Get(placeholder))) return false;
+    from = pos + placeholder.size();
+  }
+}
+
+// Whether `phrase` expands to the cached expansion now, compared as it is
+// walked instead of built.
+bool StillValid(std::string_view phrase, const CDictMatchCache& cache,
+                CPlaceholderValues& values) {
+  std::string_view expanded = cache.Expanded();
+  // Equal to an expansion without "%", the phrase has no placeholder.
+  if (!cache.hasPercent && phrase == expanded) return true;
+  std::size_t at = 0;
+  auto next = [&](std::string_view part) {
+    if (expanded.substr(at, part.size()) != part) return false;
+    at += part.size();
+    return true;
+  };
+  return WalkExpansion(phrase, values, next, next) && at == expanded.size();
+}
+
+void Prepare(std::string_view phrase, CPlaceholderValues& values,
+             std::vector<std::string_view>& words, std::string& joined, CDictMatchCache& cache) {
+  std::string& text = cache.text;
+  text.clear();
+  auto append = [&](std::string_view part) {
+    text.append(part);
+    return true;
+  };
+  WalkExpansion(phrase, values, append, append);
+  SplitWordsInto(text, words);
+  JoinLowerInto(words, joined);
+  cache.expandedSize = static_cast<std::uint32_t>(text.size());
+  cache.words = static_cast<std::uint32_t>(words.size());
+  cache.hasPercent = text.find('%') != std::string::npos;
+  text += joined;
 }
 
 }  // namespace
 
 bool PhraseMatches(int mode, const std::vector<std::string_view>& phrase,
                    const std::vector<std::string_view>& line) {
-  std::string scratch;
-  return PhraseMatches(mode, phrase, line, JoinLower(line), scratch);
-}
-
-bool PhraseMatches(int mode, const std::vector<std::string_view>& phrase,
-                   const std::vector<std::string_view>& line, std::string_view lineJoined,
-                   std::string& scratch) {
-  switch (mode) {
-    case kMatchBeginning:
-    case kMatchComplete:
-      if (mode == kMatchComplete ? line.size() != phrase.size() : line.size() < phrase.size()) {
-        return false;
-      }
-      for (std::size_t i = 0; i < phrase.size(); ++i) {
-        if (!EqualsNoCase(phrase[i], line[i])) return false;
-      }
-      return true;
-    case kMatchAllWords:
-      for (std::string_view w : phrase) {
-        if (!Contains(line, w)) return false;
-      }
-      return true;
-    case kMatchAnyWord:
-      for (std::string_view w : line) {
-        if (Contains(phrase, w)) return true;
-      }
-      return false;
-    case kMatchSubstring:
-      JoinLowerInto(phrase, scratch);
-      return lineJoined.find(scratch) != std::string_view::npos;
-    case kMatchPattern:
-      JoinLowerInto(phrase, scratch);
-      return WildcardMatch(scratch, lineJoined);
-    default:
-      return false;
-  }
+  const std::string joinedLine = JoinLower(line);
+  return MatchJoined(mode, JoinLower(phrase), phrase.size(), joinedLine, SplitWords(joinedLine));
 }
 
 CFindResult FindEntry(CIniDictList& dict, int event, std::string_view text,
                       const std::function<std::string(std::string_view)>& expandPhrase) {
   CFindResult result;
-  std::vector<std::string_view> line = SplitWords(text);
+  const std::vector<std::string_view> line = SplitWords(text);
   const std::string joinedLine = JoinLower(line);
+  // The joined text holds the same words, lower-cased.
+  const std::vector<std::string_view> lineWords = SplitWords(joinedLine);
+  CPlaceholderValues values(expandPhrase);
+  std::vector<std::string_view> scratchWords;
+  std::string scratchJoined;
   std::size_t bestWords = 0;
-  // Scratch space reused for every entry.
-  std::string expanded;
-  std::string scratch;
-  std::vector<std::string_view> phrase;
   for (CDictMember& entry : dict.List()) {
     if (entry.event != event) continue;
-    // Only phrases with a "%" need expanding.
-    std::string_view phraseText = entry.phrase;
-    if (phraseText.find('%') != std::string_view::npos) {
-      expanded = expandPhrase(phraseText);
-      phraseText = expanded;
+    CDictMatchCache& cache = entry.matchCache;
+    if (!StillValid(entry.phrase, cache, values)) {
+      Prepare(entry.phrase, values, scratchWords, scratchJoined, cache);
     }
-    SplitWordsInto(phraseText, phrase);
+    const std::size_t words = cache.words;
+    const std::string_view phrase = cache.Joined();
     bool match;
     if (event != kEventPhrase) {
-      match = phrase.empty() || PhraseMatches(kMatchPattern, phrase, line, joinedLine, scratch);
+      match = words == 0 || MatchJoined(kMatchPattern, phrase, words, joinedLine, lineWords);
     } else {
-      match = PhraseMatches(entry.match, phrase, line, joinedLine, scratch);
+      match = MatchJoined(entry.match, phrase, words, joinedLine, lineWords);
     }
     if (!match) continue;
     if (entry.readOnly) {
       result.entry = &entry;
-      bestWords = phrase.size();
+      bestWords = words;
       break;
     }
-    if (!result.entry || phrase.size() > bestWords) {
+    if (!result.entry || words > bestWords) {
       result.entry = &entry;
-      bestWords = phrase.size();
+      bestWords = words;
     }
   }
   if (result.entry && event == kEventPhrase && result.entry->match == kMatchBeginning) {

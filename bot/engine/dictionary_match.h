@@ -56,18 +56,16 @@ bool WildcardMatch(std::string_view pattern, std::string_view text);
 // an unknown mode never matches.
 bool PhraseMatches(int mode, const std::vector<std::string_view>& phrase,
                    const std::vector<std::string_view>& line);
-// With the line's words already joined and lower-cased, and a scratch text.
-bool PhraseMatches(int mode, const std::vector<std::string_view>& phrase,
-                   const std::vector<std::string_view>& line, std::string_view lineJoined,
-                   std::string& scratch);
 
 struct CFindResult {
   CDictMember* entry = nullptr;
   std::string param;  // %r: the rest of the line after a "beginning" phrase
 };
 
-// The best entry for an event and a text. `expandPhrase` expands an entry's
-// phrase before it is split.
+// The best entry for an event and a text. `expandPhrase` expands one
+// placeholder ("%b", "%a.arrival") as Expand does; a phrase's expansion is
+// its text with each placeholder replaced (see PlaceholderAt). Each entry
+// keeps its prepared phrase and rebuilds it only when the expansion changes.
 CFindResult FindEntry(CIniDictList& dict, int event, std::string_view text,
                       const std::function<std::string(std::string_view)>& expandPhrase);
 

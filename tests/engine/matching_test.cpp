@@ -2,6 +2,8 @@
 // list, as tables.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,175 @@ TEST_F(FindEntryTest, OtherEventsUsePatternsAndEmptyMatchesAll) {
   EXPECT_EQ(Find(kEventArrival, "Ann").param, "");
   EXPECT_EQ(Find(kEventDeparture, "Ann").entry, nullptr);
   EXPECT_EQ(Find(kEventSequence, "").entry, nullptr);
+}
+
+// Each entry keeps its prepared phrase between searches; every step changes
+// something the answer depends on and checks the very next search.
+TEST(FindEntryCache, AnswerFollowsEveryChangeAtOnce) {
+  CIniDictList dict("");
+  CDataList data;
+  data.Set("topic", "Weather", 0);
+  std::string bot = "Corvane", avatar = "Ann";
+  auto add = [&](const char* phrase, int match, int event = kEventPhrase) {
+    return dict.Add(phrase, 1, "", "", "", "", "", "", 0, match, 0, event, 0, 0, 0, 0);
+  };
+  CDictMember* hi = add("%b hi", kMatchBeginning);
+  CDictMember* greet = add("hello %a", kMatchComplete);
+  CDictMember* topic = add("%b talk %topic", kMatchBeginning);
+  CDictMember* percent = add("100% %b", kMatchComplete);
+  CDictMember* arrival = add("%b*", kMatchComplete, kEventArrival);
+  CDictMember* added = nullptr;
+  CDictMember* none = nullptr;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int event;
+    const char* line;
+    CDictMember** expected;
+    const char* param;
+  };
+  const Step steps[] = {
+      {"first search", [] {}, kEventPhrase, "corvane HI there", &hi, "there"},
+      {"second search, same answer", [] {}, kEventPhrase, "Corvane hi", &hi, ""},
+      {"bot renamed", [&] { bot = "Robo"; }, kEventPhrase, "corvane hi", &none, ""},
+      {"new name answers", [] {}, kEventPhrase, "robo hi you", &hi, "you"},
+      {"name of two words", [&] { bot = "Big Robo"; }, kEventPhrase, "big  robo hi", &hi, ""},
+      {"name with a percent", [&] { bot = "50%b"; }, kEventPhrase, "50%b hi", &hi, ""},
+      {"percent name as said", [] {}, kEventPhrase, "Robo hi", &none, ""},
+      {"name that is its own placeholder", [&] { bot = "%b"; }, kEventPhrase, "%B hi", &hi, ""},
+      {"renamed from it", [&] { bot = "Robo"; }, kEventPhrase, "%b hi", &none, ""},
+      {"phrase edited, same length",
+       [&] {
+         bot = "Robo";
+         hi->phrase = "%b yo";
+       },
+       kEventPhrase, "robo hi", &none, ""},
+      {"edited phrase answers", [] {}, kEventPhrase, "robo yo x", &hi, "x"},
+      {"phrase edited to its old expansion", [&] { hi->phrase = "robo yo"; }, kEventPhrase,
+       "robo yo", &hi, ""},
+      {"literal phrase keeps its text", [&] { bot = "Other"; }, kEventPhrase, "robo yo", &hi, ""},
+      {"match mode edited", [&] { hi->match = kMatchComplete; }, kEventPhrase, "robo yo x",
+       &none, ""},
+      {"avatar placeholder", [] {}, kEventPhrase, "Hello ann", &greet, ""},
+      {"another avatar", [&] { avatar = "Ben"; }, kEventPhrase, "hello ann", &none, ""},
+      {"another avatar answers", [] {}, kEventPhrase, "hello BEN", &greet, ""},
+      {"data placeholder", [] {}, kEventPhrase, "other talk weather now", &topic, "now"},
+      {"remembered value changed", [&] { data.Set("topic", "Fish", 0); }, kEventPhrase,
+       "other talk weather now", &none, ""},
+      {"new value answers", [] {}, kEventPhrase, "other talk fish", &topic, ""},
+      {"literal percent", [] {}, kEventPhrase, "100% other", &percent, ""},
+      {"other event", [] {}, kEventArrival, "Otherwise", &arrival, ""},
+      {"event edited", [&] { arrival->event = kEventDeparture; }, kEventArrival, "Otherwise",
+       &none, ""},
+      {"forget", [&] { dict.Remove(kEventPhrase, "hello %a", 0, false); }, kEventPhrase,
+       "hello ben", &none, ""},
+      {"define in its place",
+       [&] { added = dict.Add("hello %a", 1, "", "", "", "", "", "", 0, kMatchBeginning, 0, 0, 0,
+                              0, 0, 0); },
+       kEventPhrase, "hello ben and all", &added, "and all"},
+      {"longer phrase wins", [&] { topic->phrase = "hello %a and"; }, kEventPhrase,
+       "hello ben and all", &topic, "all"},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    CExpandContext ctx;
+    ctx.bot = bot;
+    ctx.avatar = avatar;
+    ctx.data = &data;
+    CFindResult r =
+        FindEntry(dict, s.event, s.line, [&](std::string_view p) { return Expand(p, ctx); });
+    EXPECT_EQ(r.entry, *s.expected) << s.what;
+    if (r.entry && r.entry->match == kMatchBeginning) {
+      EXPECT_EQ(r.param, s.param) << s.what;
+    }
+  }
+
+  // A working copy answers the same, and edits of the copy stay in it.
+  CIniDictList copy(dict);
+  auto find = [](CIniDictList& d, const char* line) {
+    CExpandContext ctx;
+    ctx.bot = "Other";
+    return FindEntry(d, kEventPhrase, line, [&](std::string_view p) { return Expand(p, ctx); });
+  };
+  EXPECT_EQ(find(copy, "100% other").entry, copy.Find(kEventPhrase, "100% %b"));
+  CDictMember* edited = copy.Find(kEventPhrase, "robo yo");
+  ASSERT_NE(edited, nullptr);
+  edited->phrase = "%b changed";
+  EXPECT_EQ(find(copy, "other changed").entry, edited);
+  EXPECT_EQ(find(dict, "other changed").entry, nullptr);
+}
+
+// Matching asks for one placeholder at a time and splices the values in;
+// that must give what Expand gives for the whole text.
+TEST(PlaceholderAt, SplicedValuesGiveTheWholeExpansion) {
+  CDataList data;
+  data.Set("score", "42", 0);
+  data.Set("Ann.arrival", "at noon", 0);
+  CExpandContext ctx;
+  ctx.avatar = "Ann";
+  ctx.bot = "%b";  // an inserted "%" is never read again
+  ctx.world = "Beta";
+  ctx.data = &data;
+  const char* texts[] = {"",          "%",          "%%",        "%%a",        "100%",
+                         "50% off",   "%b hi",      "hi %b",     "%b%b",       "%b,%a;%w",
+                         "%a.arrival", "%a.",       "%.x",       "%ab",        "%score!",
+                         "%unknown|x", "a%!b",      "%-%b-",     "%\xA7%w",    "% %b %"};
+  for (const char* text : texts) {
+    std::string_view t = text;
+    std::string spliced;
+    for (std::size_t i = 0; i < t.size();) {
+      std::string_view placeholder = PlaceholderAt(t, i);
+      if (placeholder.empty()) {
+        spliced += t[i++];
+      } else {
+        spliced += Expand(placeholder, ctx);
+        i += placeholder.size();
+      }
+    }
+    EXPECT_EQ(spliced, Expand(t, ctx)) << text;
+  }
+}
+
+// The matcher skips ahead after a star; checked against a plain recursive
+// reading of the same patterns.
+TEST(WildcardMatch, AgreesWithAReferenceOnGeneratedPatterns) {
+  const char* pieces[] = {"a", "b", "c", "*", "?", "{ab}", "{!a}", "{a-b}"};
+  // Whether pieces[p..] match text[t..].
+  std::function<bool(const std::vector<int>&, std::size_t, std::string_view)> reference =
+      [&](const std::vector<int>& pat, std::size_t p, std::string_view text) -> bool {
+    if (p == pat.size()) return text.empty();
+    std::string_view piece = pieces[pat[p]];
+    if (piece == "*") {
+      for (std::size_t k = 0; k <= text.size(); ++k) {
+        if (reference(pat, p + 1, text.substr(k))) return true;
+      }
+      return false;
+    }
+    if (text.empty()) return false;
+    char c = text[0];
+    bool ok = piece == "?" || (piece.size() == 1 && piece[0] == c) ||
+              (piece == "{ab}" && (c == 'a' || c == 'b')) || (piece == "{!a}" && c != 'a') ||
+              (piece == "{a-b}" && (c == 'a' || c == 'b'));
+    return ok && reference(pat, p + 1, text.substr(1));
+  };
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<int> pat(next(6));
+    std::string pattern;
+    for (int& p : pat) {
+      p = static_cast<int>(next(std::size(pieces)));
+      pattern += pieces[p];
+    }
+    std::string text;
+    for (std::uint32_t n = next(8); n > 0; --n) text += "abc"[next(3)];
+    ASSERT_EQ(WildcardMatch(pattern, text), reference(pat, 0, text))
+        << "pattern '" << pattern << "' text '" << text << "'";
+  }
 }
 
 struct ExpandCase {
