@@ -36,6 +36,8 @@ class TestServer {
   const std::string &error() const { return error_; }
   uint16_t port() const { return server_->universe_port(); }
   uint16_t world_port(const std::string &name) const { return server_->world_port(name); }
+  uint16_t admin_port() const { return server_->admin_port(); }
+  std::string start_line() const { return server_->StartLine(); }
   void Stop();
 
  private:

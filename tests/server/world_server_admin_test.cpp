@@ -39,63 +39,6 @@ citizen = 9
 at 0s arrive
 )";
 
-// A server on a thread of its own, like TestServer, that also tells the
-// administration port and the start line.
-class AdminServer {
- public:
-  AdminServer(const std::string &config, const std::string &data_dir, const std::string &log_path = "") {
-    Config cfg;
-    if (!ParseConfig(config, &cfg, &error_)) return;
-    cfg.port = 0;
-    cfg.bind = "127.0.0.1";
-    cfg.data_dir = data_dir;
-    cfg.log_path = log_path;
-    for (auto &w : cfg.worlds) w.port = 0;
-    server_ = std::make_unique<Server>(std::move(cfg));
-    if (!server_->Start(&error_)) return;
-    started_ = true;
-    thread_ = std::thread([this] { server_->Run(); });
-  }
-  ~AdminServer() {
-    if (!server_) return;
-    server_->Stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  bool started() const { return started_; }
-  const std::string &error() const { return error_; }
-  uint16_t port() const { return server_->universe_port(); }
-  uint16_t admin_port() const { return server_->admin_port(); }
-  std::string start_line() const { return server_->StartLine(); }
-
- private:
-  std::unique_ptr<Server> server_;
-  std::thread thread_;
-  bool started_ = false;
-  std::string error_;
-};
-
-// Visitor::Join for a server given by its universe port: logs in, looks the
-// world up and enters; the first nonzero reason, or 0.
-int Enter(Visitor &v, uint16_t port, int32_t owner, const std::string &name, const std::string &password,
-          const std::string &world_name) {
-  if (!v.universe.ConnectSecured(port)) return -1;
-  if (int rc = v.universe.Login(owner, name, password, &v.session)) return rc;
-  uint16_t world_port = 0;
-  std::string ticket;
-  if (int rc = v.universe.Lookup(world_name, &world_port, &ticket)) return rc;
-  if (!v.world.ConnectSecured(world_port)) return -1;
-  lv::CLVPacket e(MSG_ENTER);
-  e.AddString(var::kWorldName, world_name);
-  e.AddData(var::kWorldTicket, ticket.data(), ticket.size());
-  e.AddInt(var::kSession, v.session);
-  e.AddInt(var::kLoginOwner, owner);
-  e.AddByte(var::kGlobalEntry, 0);
-  e.AddInt(var::kEventMask, 0);
-  v.world.Send(e);
-  auto r = v.world.Wait(MSG_ENTER);
-  return r ? r->GetInt(var::kReason) : -1;
-}
-
 // The login reply's reason and server build; -1 when no reply came.
 int AdminLogin(TestClient &c, const std::string &password, int *build = nullptr) {
   lv::CLVPacket p(MSG_ADMIN_LOGIN);
@@ -205,7 +148,7 @@ class WorldServerAdminTest : public ::testing::Test {
   void SetUp() override { Boot(); }
   void Boot(const std::string &config = kConfig) {
     server_.reset();
-    server_ = std::make_unique<AdminServer>(config, dir_.path() + "/data", dir_.path() + "/messages.log");
+    server_ = std::make_unique<TestServer>(config, dir_.path() + "/data", dir_.path() + "/messages.log");
     ASSERT_TRUE(server_->started()) << server_->error();
     ASSERT_NE(server_->admin_port(), 0);
   }
@@ -215,7 +158,7 @@ class WorldServerAdminTest : public ::testing::Test {
     ASSERT_EQ(AdminLogin(c, kPassword), 0);
   }
   TempDir dir_;
-  std::unique_ptr<AdminServer> server_;
+  std::unique_ptr<TestServer> server_;
 };
 
 TEST_F(WorldServerAdminTest, StartLineEndsWithTheAdministrationPort) {
@@ -305,12 +248,12 @@ TEST_F(WorldServerAdminTest, AddedWorldRunsTakesVisitorsStopsAndGoes) {
 
   // Stopped: the universe does not know it yet.
   Visitor early;
-  EXPECT_EQ(Enter(early, server_->port(), 5, "Early", "keeperpw", "Gamma"), LV_RC_NO_SUCH_WORLD);
+  EXPECT_EQ(early.Join(*server_, 5, "Early", "keeperpw", "Gamma"), LV_RC_NO_SUCH_WORLD);
 
   auto start = ById(MSG_ADMIN_WORLD_START, 2);
   ASSERT_EQ(Ask(admin, start).reason, 0);
   Visitor v;
-  ASSERT_EQ(Enter(v, server_->port(), 5, "Keeper", "keeperpw", "Gamma"), 0);
+  ASSERT_EQ(v.Join(*server_, 5, "Keeper", "keeperpw", "Gamma"), 0);
   list = List(admin);
   g = Entry(list, "Gamma");
   ASSERT_TRUE(g);
@@ -360,7 +303,7 @@ TEST_F(WorldServerAdminTest, ConfiguredWorldStopsAndStartsAgain) {
   TestClient admin;
   Admin(admin);
   Visitor v;
-  ASSERT_EQ(Enter(v, server_->port(), 5, "Keeper", "keeperpw", "Beta"), 0);
+  ASSERT_EQ(v.Join(*server_, 5, "Keeper", "keeperpw", "Beta"), 0);
   auto stop = ById(MSG_ADMIN_WORLD_STOP, 1);
   ASSERT_EQ(Ask(admin, stop).reason, 0);
   EXPECT_TRUE(v.world.WaitClosed());
@@ -370,7 +313,7 @@ TEST_F(WorldServerAdminTest, ConfiguredWorldStopsAndStartsAgain) {
   auto start = ById(MSG_ADMIN_WORLD_START, 1);
   ASSERT_EQ(Ask(admin, start).reason, 0);
   Visitor again;
-  EXPECT_EQ(Enter(again, server_->port(), 6, "Plain", "plainpw", "Beta"), 0);
+  EXPECT_EQ(again.Join(*server_, 6, "Plain", "plainpw", "Beta"), 0);
   const auto list = List(admin);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].state, 1);
@@ -500,7 +443,7 @@ TEST_F(WorldServerAdminTest, StoredObjectsFollowTheWorld) {
   ASSERT_EQ(Ask(admin, start).reason, 0);
   {
     Visitor v;
-    ASSERT_EQ(Enter(v, server_->port(), 5, "Keeper", "keeperpw", "Gamma"), 0);
+    ASSERT_EQ(v.Join(*server_, 5, "Keeper", "keeperpw", "Gamma"), 0);
     lv::CLVPacket build(MSG_OBJECT_ADD);
     build.AddInt(var::kObjectNumber, 1);
     build.AddInt(var::kObjectX, 500);
@@ -596,7 +539,7 @@ TEST_F(WorldServerAdminTest, AddedWorldsSurviveARestart) {
   auto instance = ById(MSG_ADMIN_WORLD_DELETE, 2, 4);
   EXPECT_EQ(Ask(admin, instance).reason, 0);  // the instance was kept too
   Visitor v;
-  EXPECT_EQ(Enter(v, server_->port(), 5, "Keeper", "keeperpw", "Keep"), 0);
+  EXPECT_EQ(v.Join(*server_, 5, "Keeper", "keeperpw", "Keep"), 0);
 
   // A configuration that grew into the stored ids moves the added worlds on.
   v.world.Close();
@@ -646,7 +589,7 @@ TEST(WorldServerAdminConfigTest, AdministrationPortNeedsAPassword) {
 
 TEST(WorldServerAdminConfigTest, NoAdministrationPortUnlessConfigured) {
   TempDir dir;
-  AdminServer server("[world Beta]\n", dir.path() + "/data");
+  TestServer server("[world Beta]\n", dir.path() + "/data");
   ASSERT_TRUE(server.started()) << server.error();
   EXPECT_EQ(server.admin_port(), 0);
   EXPECT_EQ(server.start_line().find("admin on"), std::string::npos);
