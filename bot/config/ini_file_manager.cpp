@@ -18,6 +18,20 @@ std::uint32_t KeyHash(std::string_view key) {
   return static_cast<std::uint32_t>(h >> 32);
 }
 
+// Counts in blocks of at most 255 bytes, so that a byte-wide counter
+// suffices and the compiler compares many bytes at once; std::count was
+// several times slower.
+std::size_t CountLineEnds(std::string_view text) {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t end = std::min(text.size(), i + 255);
+    unsigned char block = 0;
+    for (; i < end; ++i) block += text[i] == '\n';
+    total += block;
+  }
+  return total;
+}
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -76,7 +90,7 @@ bool CIniFileManager::ReadSection(const std::string& path, std::string_view sect
 void CIniFileManager::ParseText(std::string_view all, const std::string* onlySection) {
   // Lines left to parse bound the size of a section that is still growing;
   // reserving that once avoids copying a large section again and again.
-  std::size_t linesLeft = static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
+  std::size_t linesLeft = CountLineEnds(all) + 1;
   auto append = [&linesLeft](Section& section, const char* text, std::size_t keySize,
                              std::size_t gap, std::size_t valueSize) {
     auto& entries = section.entries;
