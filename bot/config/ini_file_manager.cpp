@@ -9,12 +9,55 @@ using corvane::ini::EqualsNoCase;
 
 namespace {
 
+// Folds the ASCII capitals among a word's eight bytes, all at once; other
+// bytes, including those of multibyte text, stay as they are.
+std::uint64_t FoldWord(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t low7 = x & (0x7f * kOnes);
+  const std::uint64_t fromA = low7 + (0x80 - 'A') * kOnes;  // top bit: at least 'A'
+  const std::uint64_t pastZ = low7 + (0x7f - 'Z') * kOnes;  // top bit: beyond 'Z'
+  const std::uint64_t capital = (fromA ^ pastZ) & ~x & (0x80 * kOnes);
+  return x | (capital >> 2);  // 0x80 >> 2 is the case bit 0x20
+}
+
+std::uint64_t Load64(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+std::uint64_t Load32(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Hash of the folded key, eight bytes per step: it runs once per line of the
+// file, and byte-wise hashing was a large part of parsing. Only ever kept in
+// memory, so it may differ between builds.
 std::uint32_t KeyHash(std::string_view key) {
-  std::uint64_t h = corvane::ini::NoCaseHash{}(key);
-  // Mix so that the top bits, which pick the home slot, are well spread.
-  h ^= h >> 33;
+  constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ull;
+  const char* p = key.data();
+  std::size_t n = key.size();
+  std::uint64_t h = n * kMul;
+  for (; n > 8; n -= 8, p += 8) h = (h ^ FoldWord(Load64(p))) * kMul;
+  // The last one to eight bytes, read as overlapping words where needed.
+  std::uint64_t last;
+  if (n == 8) {
+    last = Load64(p);
+  } else if (n >= 4) {
+    last = Load32(p) | (Load32(p + n - 4) << 32);
+  } else if (n > 0) {
+    auto byte = [p](std::size_t i) -> std::uint64_t { return static_cast<unsigned char>(p[i]); };
+    last = byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+  } else {
+    last = 0;
+  }
+  h = (h ^ FoldWord(last)) * kMul;
+  // The top bits of a product depend on all bits below them; one more round
+  // brings the upper input bits down as well. The top bits pick the slot.
+  h ^= h >> 32;
   h *= 0xff51afd7ed558ccdull;
-  h ^= h >> 33;
   return static_cast<std::uint32_t>(h >> 32);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <vector>
 #include <string>
 
@@ -166,6 +167,52 @@ TEST(CIniFileManagerTest, LookupsAgreeWithAPlainFirstMatchSearch) {
       ASSERT_EQ(found.has_value(), expected.has_value()) << key;
       if (expected) {
         ASSERT_EQ(std::string(*found), *expected) << key << " round " << round;
+      }
+    }
+  }
+}
+
+// Keys are hashed and compared several bytes at a time: only ASCII letters
+// may fold, at every position of keys of every length, and no byte may be
+// left out. Each key holds one byte of every value at one position among
+// letters; it is asked for with the letters in capitals, in reverse order so
+// that the index answers rather than the file-order cursor.
+TEST(CIniFileManagerTest, KeysFoldOnlyAsciiLettersAtEveryPosition) {
+  for (std::size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 17}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::vector<std::pair<std::string, std::string>> lines;
+      std::string text = "[s]\n";
+      for (int b = 1; b < 256; ++b) {
+        // These would end the line or the key, or be cut off the line's front.
+        if (b == '\n' || b == '\r' || b == '=' || b == '[' ||
+            (at == 0 && std::string_view(" \t\v\f").find(static_cast<char>(b)) !=
+                            std::string_view::npos)) {
+          continue;
+        }
+        std::string key(length, 'q');
+        key[at] = static_cast<char>(b);
+        lines.emplace_back(key, std::to_string(b));
+        text += key + "=" + lines.back().second + "\n";
+      }
+      CIniFileManager image;
+      image.Parse(text);
+      for (int b = 255; b > 0; --b) {
+        std::string asked(length, 'Q');
+        asked[at] = static_cast<char>(b);
+        std::optional<std::string> expected;
+        for (const auto& [k, v] : lines) {
+          if (corvane::ini::EqualsNoCase(k, asked)) {
+            expected = v;
+            break;
+          }
+        }
+        auto found = image.Find("S", asked);
+        ASSERT_EQ(found.has_value(), expected.has_value())
+            << "length " << length << " position " << at << " byte " << b;
+        if (expected) {
+          ASSERT_EQ(std::string(*found), *expected)
+              << "length " << length << " position " << at << " byte " << b;
+        }
       }
     }
   }
