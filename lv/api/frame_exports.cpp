@@ -36,19 +36,31 @@ int NormalisePort(int port) { return port < 1 || port > 65535 ? LV_DEFAULT_PORT 
 
 // Creation shared by lv_create_resolved and the test seam. `connect` false
 // skips the universe connection.
-int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect) {
-  ApiLock lock;
+CLVSDK *AddInstance() {
   LibraryState &s = State();
-  if (!s.initialised) return LV_RC_NOT_INITIALIZED;
-  port = NormalisePort(port);
   if (!s.inWait) ReleaseDestroyedInstances();
-
-  CLVSDK *previous = s.current;
   auto *instance = new CLVSDK();
   instance->callerBuild = s.callerBuild;
   instance->CopyGlobalHandlers();
   s.instances.push_back(instance);
   s.current = instance;
+  return instance;
+}
+
+void AbandonInstance(CLVSDK *instance, CLVSDK *previous) {
+  LibraryState &s = State();
+  if (IsListed(instance)) instance->MarkDestroyed();
+  s.current = IsListed(previous) ? previous : nullptr;
+}
+
+int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect) {
+  ApiLock lock;
+  LibraryState &s = State();
+  if (!s.initialised) return LV_RC_NOT_INITIALIZED;
+  port = NormalisePort(port);
+
+  CLVSDK *previous = s.current;
+  CLVSDK *instance = AddInstance();
 
   int rc = 0;
   if (connect) {
@@ -63,8 +75,7 @@ int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect) {
     }
   }
   if (rc != 0) {
-    if (IsListed(instance)) instance->MarkDestroyed();
-    s.current = IsListed(previous) ? previous : nullptr;
+    AbandonInstance(instance, previous);
     return rc;
   }
   if (out) *out = instance->Handle();

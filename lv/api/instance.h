@@ -65,6 +65,14 @@ class CLVSDK : public CLVSDKBase {
   std::unique_ptr<ISession> session_;
 };
 
+// Creation shared by the exports that make instances; the caller holds the
+// lock. AddInstance makes one with the library's handlers, listed and
+// current (destroyed ones are released first unless a wait pass runs).
+// AbandonInstance undoes a failed creation: the instance is destroyed and
+// `previous` is current again if it is still listed.
+CLVSDK *AddInstance();
+void AbandonInstance(CLVSDK *instance, CLVSDK *previous);
+
 // The volume identity of the working directory, with the fallbacks of the
 // machine identifier; 0 when none is available.
 uint32_t VolumeMachineId();

@@ -25,6 +25,15 @@ const char *NarrowArgToUtf8(const char *text);
 // A stored UTF-8 value in the caller's code page (narrow ring).
 const char *Utf8ToCallerNarrow(const char *utf8);
 
+// The length of at most `limit` bytes of UTF-8 `text` that does not end
+// inside a multi-byte sequence.
+inline size_t Utf8Cut(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
 // Counts UTF-16 units of a wide string.
 size_t WideLength(const char16_t *text);
 

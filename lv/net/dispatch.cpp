@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "api/library.h"
+#include "api/string_rings.h"
 #include "net/session_engine.h"
 #include "net/tcp.h"
 #include "net/world_defaults.h"
@@ -22,15 +23,6 @@ namespace {
 constexpr size_t kFieldLimit = 767;  // received texts are cut here (texts: their own limit)
 constexpr int kMaxCellNesting = 2;
 constexpr uint16_t kVoipLoginName = 348;  // the voice login carries the plain login name
-
-// The length of at most `limit` bytes of `text` that does not end inside a
-// UTF-8 sequence.
-size_t Utf8Cut(const std::string &text, size_t limit) {
-  if (text.size() <= limit) return text.size();
-  size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return cut;
-}
 
 uint64_t PlainKey(uint16_t type, ConnKind kind) { return (static_cast<uint64_t>(type) << 8) | static_cast<uint8_t>(kind); }
 

@@ -34,8 +34,7 @@ void CSessionEngine::OnTerrainData(const CLVPacket &packet) {
     if (static_cast<int>(block.size()) == n && n <= kEntries) {
       for (int i = 0; i < n; ++i) textures[i] = TextureOldToNew(block[i]);
     } else {
-      for (size_t i = 0; i + 1 < block.size() && i / 2 < kEntries; i += 2)
-        textures[i / 2] = static_cast<uint16_t>(block[i] | (block[i + 1] << 8));
+      for (size_t i = 0; i + 1 < block.size() && i / 2 < kEntries; i += 2) textures[i / 2] = ReadLE16(&block[i]);
     }
   } else {
     attributes_.StoreInt(LV_TERRAIN_NODE_TEXTURE_COUNT, 1);
@@ -58,12 +57,10 @@ void CSessionEngine::OnTerrainData(const CLVPacket &packet) {
     attributes_.StoreInt(LV_TERRAIN_NODE_HEIGHT_COUNT, n);
     if (static_cast<int>(block.size() / 2) == n && block.size() <= 128) {
       for (int i = 0; i < n && i < kEntries; ++i)
-        heights[i] = HeightOldToNew(static_cast<int16_t>(block[2 * i] | (block[2 * i + 1] << 8)));
+        heights[i] = HeightOldToNew(static_cast<int16_t>(ReadLE16(&block[2 * i])));
     } else {
-      for (size_t i = 0; i + 3 < block.size() && i / 4 < kEntries; i += 4) {
-        uint32_t v = block[i] | (block[i + 1] << 8) | (block[i + 2] << 16) | (static_cast<uint32_t>(block[i + 3]) << 24);
-        heights[i / 4] = static_cast<int32_t>(v);
-      }
+      for (size_t i = 0; i + 3 < block.size() && i / 4 < kEntries; i += 4)
+        heights[i / 4] = static_cast<int32_t>(ReadLE32(&block[i]));
     }
   } else {
     attributes_.StoreInt(LV_TERRAIN_NODE_HEIGHT_COUNT, 1);
@@ -76,9 +73,7 @@ void CSessionEngine::OnTerrainData(const CLVPacket &packet) {
   if (attributes_.Int(LV_TERRAIN_VERSION_NEEDED) == 1) {
     uint8_t oldHeights[kEntries * 2], oldTextures[kEntries];
     for (int i = 0; i < kEntries; ++i) {
-      int16_t h = HeightNewToOld(heights[i]);
-      oldHeights[2 * i] = static_cast<uint8_t>(h & 0xFF);
-      oldHeights[2 * i + 1] = static_cast<uint8_t>((h >> 8) & 0xFF);
+      WriteLE16(&oldHeights[2 * i], static_cast<uint16_t>(HeightNewToOld(heights[i])));
       oldTextures[i] = TextureNewToOld(textures[i]);
     }
     attributes_.StoreData(LV_TERRAIN_NODE_HEIGHTS, oldHeights, sizeof oldHeights);
@@ -86,10 +81,8 @@ void CSessionEngine::OnTerrainData(const CLVPacket &packet) {
   } else {
     uint8_t newHeights[kEntries * 4], newTextures[kEntries * 2];
     for (int i = 0; i < kEntries; ++i) {
-      auto h = static_cast<uint32_t>(heights[i]);
-      for (int b = 0; b < 4; ++b) newHeights[4 * i + b] = static_cast<uint8_t>(h >> (8 * b));
-      newTextures[2 * i] = static_cast<uint8_t>(textures[i] & 0xFF);
-      newTextures[2 * i + 1] = static_cast<uint8_t>(textures[i] >> 8);
+      WriteLE32(&newHeights[4 * i], static_cast<uint32_t>(heights[i]));
+      WriteLE16(&newTextures[2 * i], textures[i]);
     }
     attributes_.StoreData(LV_TERRAIN_NODE_HEIGHTS, newHeights, sizeof newHeights);
     attributes_.StoreData(LV_TERRAIN_NODE_TEXTURES, newTextures, sizeof newTextures);

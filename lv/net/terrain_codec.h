@@ -21,4 +21,17 @@ inline int16_t HeightNewToOld(int32_t h) {
   return static_cast<int16_t>(h);
 }
 
+// Blocks of heights and textures travel little-endian.
+inline uint16_t ReadLE16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t ReadLE32(const uint8_t *p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline void WriteLE16(uint8_t *p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void WriteLE32(uint8_t *p, uint32_t v) {
+  for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(v >> (8 * b));
+}
+
 }  // namespace lv

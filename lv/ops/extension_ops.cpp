@@ -57,14 +57,9 @@ std::vector<uint8_t> MenuNumbers(const char *text) {
   return out;
 }
 
-// Cuts at most `limit` bytes without splitting a UTF-8 sequence.
 std::string CutUtf8(const char *text, size_t limit) {
-  std::string s = text ? text : "";
-  if (s.size() <= limit) return s;
-  size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-  s.resize(cut);
-  return s;
+  const std::string_view s = text ? text : "";
+  return std::string(s.substr(0, Utf8Cut(s, limit)));
 }
 
 int ProxyLogin(const char *user, const char *password) {

@@ -18,24 +18,18 @@ int ServerAdmin(const char *host, int port, const char *password, lv_handle *out
   uint32_t address = 0;
   if (host == nullptr || *host == '\0' || !ResolveIPv4(host, &address)) return LV_RC_CANT_RESOLVE_UNIVERSE_HOST;
   std::string secret = password ? password : "";
-  if (!s.inWait) ReleaseDestroyedInstances();
 
   CLVSDK *previous = s.current;
-  auto *instance = new CLVSDK();
-  instance->callerBuild = s.callerBuild;
-  instance->CopyGlobalHandlers();
   // Listed and current before anything can happen on the connection: the
   // login callback is raised for listed instances only.
-  s.instances.push_back(instance);
-  s.current = instance;
+  CLVSDK *instance = AddInstance();
 
   CSessionEngine *engine = CSessionEngine::Of(*instance);
   int rc = engine ? engine->ConnectAdmin(address, port, std::move(secret)) : LV_RC_NO_CONNECTION;
   if (rc == 0 && instance->callbacks[LV_CALLBACK_ADMIN] == nullptr) rc = engine->WaitAdminLogin();
   if (rc != 0) {
     // A refused or failed login leaves nothing behind.
-    instance->MarkDestroyed();
-    s.current = IsListed(previous) ? previous : nullptr;
+    AbandonInstance(instance, previous);
     if (!s.inWait) ReleaseInstance(instance);
     return rc;
   }

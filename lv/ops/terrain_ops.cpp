@@ -37,27 +37,33 @@ uint8_t Magnitude(int value) {
   return static_cast<uint8_t>((wide < 0 ? -wide : wide) & 0xFF);
 }
 
-int16_t ReadInt16(const uint8_t *p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-int32_t ReadInt32(const uint8_t *p) {
-  return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+// Appends one value of a block in the world's encoding.
+void PutHeight(std::vector<uint8_t> &out, int32_t height, bool old) {
+  const size_t at = out.size();
+  out.resize(at + (old ? 2 : 4));
+  if (old)
+    WriteLE16(&out[at], static_cast<uint16_t>(HeightNewToOld(height)));
+  else
+    WriteLE32(&out[at], static_cast<uint32_t>(height));
 }
-void PutInt16(std::vector<uint8_t> &out, int16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-void PutInt32(std::vector<uint8_t> &out, int32_t v) {
-  for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b)));
+void PutTexture(std::vector<uint8_t> &out, uint16_t texture, bool old) {
+  if (old) {
+    out.push_back(TextureNewToOld(texture));
+    return;
+  }
+  out.resize(out.size() + 2);
+  WriteLE16(&out[out.size() - 2], texture);
 }
 
 // Reads a block of `count` values given in either encoding; the length says
 // which. False when the length fits neither.
 bool ReadHeights(const uint8_t *bytes, uint32_t length, int count, int32_t *out) {
   if (length == static_cast<uint32_t>(count) * 2) {
-    for (int i = 0; i < count; ++i) out[i] = HeightOldToNew(ReadInt16(bytes + 2 * i));
+    for (int i = 0; i < count; ++i) out[i] = HeightOldToNew(static_cast<int16_t>(ReadLE16(bytes + 2 * i)));
     return true;
   }
   if (length == static_cast<uint32_t>(count) * 4) {
-    for (int i = 0; i < count; ++i) out[i] = ReadInt32(bytes + 4 * i);
+    for (int i = 0; i < count; ++i) out[i] = static_cast<int32_t>(ReadLE32(bytes + 4 * i));
     return true;
   }
   return false;
@@ -69,7 +75,7 @@ bool ReadTextures(const uint8_t *bytes, uint32_t length, int count, uint16_t *ou
     return true;
   }
   if (length == static_cast<uint32_t>(count) * 2) {
-    for (int i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    for (int i = 0; i < count; ++i) out[i] = ReadLE16(bytes + 2 * i);
     return true;
   }
   return false;
@@ -105,20 +111,8 @@ int LoadNode(CLVSDK &instance, CSessionEngine &engine) {
 
   std::vector<uint8_t> heightOut, textureOut;
   const bool old = WorldIsOld(instance);
-  for (int i = 0; i < heightCount; ++i) {
-    if (old)
-      PutInt16(heightOut, HeightNewToOld(heights[i]));
-    else
-      PutInt32(heightOut, heights[i]);
-  }
-  for (int i = 0; i < textureCount; ++i) {
-    if (old) {
-      textureOut.push_back(TextureNewToOld(textures[i]));
-    } else {
-      textureOut.push_back(static_cast<uint8_t>(textures[i] & 0xFF));
-      textureOut.push_back(static_cast<uint8_t>(textures[i] >> 8));
-    }
-  }
+  for (int i = 0; i < heightCount; ++i) PutHeight(heightOut, heights[i], old);
+  for (int i = 0; i < textureCount; ++i) PutTexture(textureOut, textures[i], old);
   p.AddData(var::kTerrainHeights, heightOut.data(), heightOut.size());
   p.AddData(var::kTerrainTextures, textureOut.data(), textureOut.size());
   engine.SendWorld(p);
@@ -146,11 +140,9 @@ int SetTerrain(CLVSDK &instance, CSessionEngine &engine, int x, int z, int count
   std::vector<uint8_t> out;
   out.reserve(static_cast<size_t>(count) * (old ? 2 : 4));
   for (int i = 0; i < count; ++i) {
-    const int32_t value = encoding == kOldEncoding ? HeightOldToNew(ReadInt16(in + 2 * i)) : ReadInt32(in + 4 * i);
-    if (old)
-      PutInt16(out, HeightNewToOld(value));
-    else
-      PutInt32(out, value);
+    const int32_t value = encoding == kOldEncoding ? HeightOldToNew(static_cast<int16_t>(ReadLE16(in + 2 * i)))
+                                                   : static_cast<int32_t>(ReadLE32(in + 4 * i));
+    PutHeight(out, value, old);
   }
   p.AddData(var::kTerrainHeights, out.data(), out.size());
   engine.SendWorld(p);
