@@ -2,7 +2,7 @@
 // log lines to standard output; everything a window would show is dropped.
 #pragma once
 
-#include <atomic>
+#include <functional>
 
 #include "engine/host.h"
 
@@ -17,10 +17,13 @@ class CHeadlessHost : public CRobotHost {
   void UserLogLine(const std::string& line) override;
   void DictionaryChanged() override {}
   void DataChanged() override {}
-  void QuitRequested() override { quit_ = true; }
+  void QuitRequested() override {
+    if (onQuit_) onQuit_();
+  }
 
-  bool Quit() const { return quit_; }
+  // What the "quit" action does: posts quit to the runner.
+  void OnQuit(std::function<void()> onQuit) { onQuit_ = std::move(onQuit); }
 
  private:
-  std::atomic<bool> quit_{false};
+  std::function<void()> onQuit_;
 };

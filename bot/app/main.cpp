@@ -3,21 +3,23 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "app/headless_host.h"
 #include "engine/robot.h"
+#include "engine/runner.h"
 #include "lv.h"
 
 namespace {
 
-volatile sig_atomic_t g_stop = 0;
+std::atomic<corvane::CRunner*> g_runner{nullptr};
 
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+  if (corvane::CRunner* r = g_runner.load()) r->RequestQuit();
+}
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
@@ -27,48 +29,27 @@ void Usage(std::FILE* to) {
 }
 
 int RunHeadless(const std::string& directory) {
+  signal(SIGPIPE, SIG_IGN);
+  CHeadlessHost host;
+  corvane::CRobot robot(directory, host);
+  corvane::CRobotDriver driver(robot, /*alwaysStart=*/true);
+  corvane::CLibraryPump pump;
+  corvane::CRunner runner(driver, pump);
+  host.OnQuit([&runner] { runner.Post(corvane::CRunner::Command::kQuit); });
+
+  g_runner = &runner;
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
-  CHeadlessHost host;
-  {
-    corvane::CRobot robot(directory, host);
-    using Clock = std::chrono::steady_clock;
-    const auto begin = Clock::now();
-    auto nextPump = begin;
-    auto nextTick = begin + std::chrono::seconds(1);
-    const auto startAt = begin + std::chrono::seconds(2);
-    bool started = false;
-    while (!g_stop && !host.Quit()) {
-      auto now = Clock::now();
-      if (now >= nextPump) {
-        lv_wait(0);
-        nextPump += std::chrono::milliseconds(50);
-        if (nextPump < now) nextPump = now + std::chrono::milliseconds(50);
-      }
-      if (now >= nextTick) {
-        robot.Ini().SaveIfChanged();
-        robot.Tick();
-        nextTick += std::chrono::seconds(1);
-        if (nextTick < now) nextTick = now + std::chrono::seconds(1);
-      }
-      if (!started && now >= startAt) {
-        started = true;
-        robot.Start();
-      }
-      auto wake = std::min(nextPump, nextTick);
-      if (!started) wake = std::min(wake, startAt);
-      std::this_thread::sleep_until(wake);
-    }
-    robot.Stop();
-    robot.Ini().SaveAll();
-  }  // the engine leaves the library and saves once more
-  return 0;
-}
+  int rc = runner.Run();
+  // Signals from here on end the program the ordinary way.
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
+  g_runner = nullptr;
+  return rc;
+}  // the engine leaves the library and saves once more
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 // The action executor: runs an entry and its sequence steps, and the reply
-// paths every action answers through.
+// paths every action answers through. The actions themselves are performed
+// by the components that registered them.
+#include <algorithm>
+#include <vector>
+
 #include "config/dict_list.h"
 #include "config/reason_texts.h"
 #include "engine/dictionary_match.h"
@@ -47,54 +51,20 @@ void CRobot::Execute(const std::string& trigger, CDictMember* entry, std::int32_
   // Steps may change the dictionary (define, forget), so nothing of an
   // entry is used after its action ran except its id.
   const bool ownerOnly = entry->protection == 2;
+  // A hand-edited dictionary may chain its entries in a circle: a chain
+  // never runs an entry twice.
+  std::vector<int> visited;
   CDictMember* step = entry;
   while (step) {
     if (ownerOnly && !IsOwner(avatarName)) return;
     int id = step->id;
-    int action = step->action;
-    if (!PerformAction(*step, trigger, session, mode, modeIn)) return;
-    if (action == 39) return;  // the wait list continues the chain
+    if (std::find(visited.begin(), visited.end(), id) != visited.end()) return;
+    visited.push_back(id);
+    std::int32_t action = step->action;
+    if (!actions_.Perform(action, CActionCall{*step, trigger, session, mode, modeIn})) return;
+    if (action == static_cast<std::int32_t>(ActionKind::kWait)) return;  // the wait list goes on
     step = ini_.dictList.FindFollower(id);
   }
-}
-
-bool CRobot::PerformAction(const CDictMember& step, const std::string& trigger,
-                           std::int32_t session, std::int32_t mode, std::int32_t modeIn) {
-  switch (step.action) {
-    case 1: ActionReply(step, session, mode); break;
-    case 22: ActionReply(step, session, kModeWhisper); break;
-    case 4: ActionDefine(step, session, mode); break;
-    case 5:
-      Reply(session, mode, step.data1);
-      host_.QuitRequested();
-      break;
-    case 6: ActionStatus(session, mode); break;
-    case 7: return ActionForget(step, session, mode);
-    case 9: ActionLog(step, trigger, session, mode); break;
-    case 10: ActionSeen(step, session, mode); break;
-    case 13: ActionRandom(step, session, mode); break;
-    case 14: ActionGoto(step, session, mode, false); break;
-    case 15: ActionGoto(step, session, mode, true); break;
-    case 16:
-      Reply(session, mode, step.data1);
-      if (!following_) Reply(session, mode, "%a: I was not following anyone...");
-      following_ = false;
-      break;
-    case 17:
-      Reply(session, mode, step.data1);
-      following_ = false;
-      EnterHome();
-      break;
-    case 18: ActionStateNumber(step, session, mode, false); break;
-    case 20: ActionListAvatars(step, session, mode); break;
-    case 21: ActionTeleport(step, session, mode); break;
-    case 39: ActionWait(step, trigger, session, mode); break;
-    case 41: ActionStateNumber(step, session, mode, true); break;
-    case 44: ActionRemember(step, session, mode); break;
-    case 46: ActionAnnounce(step); break;
-    default: break;  // none, and actions this engine does not perform yet
-  }
-  return true;
 }
 
 }  // namespace corvane

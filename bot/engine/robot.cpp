@@ -1,12 +1,19 @@
 #include "engine/robot.h"
 
 #include <chrono>
-#include <ctime>
 
 #include "config/dict_list.h"
 #include "config/reason_texts.h"
-#include "engine/dictionary_match.h"
+#include "config/status_text.h"
+#include "engine/announcer.h"
+#include "engine/bot_motion.h"
+#include "engine/definitions.h"
+#include "engine/dictionary_responder.h"
+#include "engine/misc_actions.h"
+#include "engine/sequences.h"
 #include "engine/text.h"
+#include "engine/time_stamp.h"
+#include "engine/timed_events.h"
 
 namespace corvane {
 
@@ -41,15 +48,6 @@ std::int64_t SystemSeconds() {
       .count();
 }
 
-std::string TimeStamp(const char* format) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buffer[128];
-  std::size_t n = std::strftime(buffer, sizeof buffer, format, &tm);
-  return std::string(buffer, n);
-}
-
 }  // namespace
 
 CRobot::CRobot(std::string directory, CRobotHost& host)
@@ -59,6 +57,32 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   lv_init(kLibraryBuild);
   // Texts stay UTF-8 end to end.
   lv_string_set_MBCS_codepage(LV_CODEPAGE_UTF8);
+
+  // Event order: the bot turns to whoever acts, definitions take their
+  // answer before anything else sees it, greetings come before the
+  // dictionary's own answer to an arrival.
+  auto motion = std::make_unique<CBotMotion>(*this);
+  motion_ = motion.get();
+  auto sequences = std::make_unique<CSequences>(*this);
+  auto statusLine = std::make_unique<CStatusLine>(*this);
+  auto timed = std::make_unique<CTimedEvents>(*this);
+  CEngineComponent* motionStep = motion.get();
+  CEngineComponent* sequencesStep = sequences.get();
+  CEngineComponent* statusStep = statusLine.get();
+  CEngineComponent* timedStep = timed.get();
+  components_.push_back(std::move(motion));
+  components_.push_back(std::make_unique<CDefinitions>(*this));
+  components_.push_back(std::make_unique<CAnnouncer>(*this));
+  components_.push_back(std::make_unique<CDictionaryResponder>(*this));
+  components_.push_back(std::move(timed));
+  components_.push_back(std::move(sequences));
+  components_.push_back(std::move(statusLine));
+  components_.push_back(std::make_unique<CMiscActions>(*this));
+  // Tick order: gesture reset, waiting steps, the status line, then the
+  // timed events.
+  tickOrder_ = {motionStep, sequencesStep, statusStep, timedStep};
+  for (auto& c : components_) c->RegisterActions(actions_);
+
   ResetState();
   g_robot = this;
   lv_event_set(LV_EVENT_AVATAR_ADD, OnAvatarAddEvent);
@@ -80,6 +104,14 @@ CRobot::~CRobot() {
   if (g_robot == this) g_robot = nullptr;
 }
 
+std::vector<std::string> CRobot::TickOrder() const {
+  std::vector<std::string> names;
+  for (const CEngineComponent* c : tickOrder_) names.emplace_back(c->Name());
+  return names;
+}
+
+bool CRobot::Following() const { return motion_->Following(); }
+
 void CRobot::SetClock(Clock clock) { clock_ = std::move(clock); }
 
 std::int64_t CRobot::Now() const { return clock_ ? clock_() : SystemSeconds(); }
@@ -95,20 +127,12 @@ bool CRobot::Select() {
 void CRobot::ResetState() {
   position_ = CLocation{};
   avatarType_ = 0;
-  rightsPending_ = 0;
   running_ = false;
-  midiCountdown_ = 0;
-  definePending_ = false;
-  defineSession_ = 0;
-  ejections_ = 0;
-  following_ = false;
-  followSession_ = 0;
-  midiState_ = 0;
-  gestureCountdown_ = 0;
+  for (auto& c : components_) c->Reset();
 }
 
 void CRobot::LogError(std::string_view format, const std::vector<std::string>& values) {
-  std::string line = TimeStamp("%c: ") + FormatText(format, values) + "\r\n";
+  std::string line = LocalTimeStamp("%c: ") + FormatText(format, values) + "\r\n";
   lastErrorLine_ = line;
   host_.ErrorLine(line);
   if (ini_.showMsgBox) host_.ErrorMessageBox(line);
@@ -116,9 +140,7 @@ void CRobot::LogError(std::string_view format, const std::vector<std::string>& v
 
 void CRobot::ForgetPresent() {
   roster_.ClearPresent(ini_.rememberNames != 0, Now());
-  following_ = false;
-  followSession_ = 0;
-  if (definePending_) definePending_ = false;
+  for (auto& c : components_) c->OnPresenceLost();
 }
 
 bool CRobot::Start() {
@@ -162,9 +184,9 @@ bool CRobot::Start() {
   botName_ = ini_.name.Get();
   EnterHome();
   running_ = true;
-  startTime_ = scheduleStart_ = Now();
+  startTime_ = Now();
   host_.RunningStateChanged(true);
-  StartTimerEvents();
+  for (auto& c : components_) c->OnStarted();
   return true;
 }
 
@@ -172,10 +194,9 @@ void CRobot::Stop() {
   if (Select()) lv_destroy();
   instance_ = nullptr;
   running_ = false;
-  ejections_ = 0;
-  definePending_ = false;
   world_.clear();
   ForgetPresent();
+  for (auto& c : components_) c->OnStopped();
   host_.MidiStatusText("");
   host_.RunningStateChanged(false);
   waits_.Clear();
@@ -228,91 +249,14 @@ void CRobot::EnterHome() {
 
 void CRobot::Tick() {
   Select();
-  // 1. Gesture reset.
-  if (gestureCountdown_ > 0) {
-    if (--gestureCountdown_ == 0 && instance_) {
-      lv_int_set(LV_MY_GESTURE, 0);
-      lv_state_change();
-    }
+  CTick tick;
+  tick.now = Now();
+  tick.running = running_;
+  if (running_ && ++tick31_ > 30) {
+    tick31_ = 0;
+    tick.every31 = true;
   }
-  // 2. Midi countdown: the midi rotation is not part of this engine yet.
-  // 3. Wait list.
-  ResumeDue();
-  std::string status;
-  if (waits_.Count() > 0) status = std::to_string(waits_.Count()) + " waiting entries.";
-  // 4. The object mover is not part of this engine yet.
-  // 5. Status line.
-  host_.StatusText(status);
-  // 6. Idle check countdown (the check itself belongs to the keeper controls).
-  if (--idleCountdown_ < 0) idleCountdown_ = 60;
-  // 7. Every 31 ticks while running: world settings schedule and VRT events.
-  if (running_) {
-    if (++tick31_ > 30) {
-      tick31_ = 0;
-      CheckVrtEvents();
-    }
-  }
-  // 8. Timer events.
-  if (running_) CheckTimerEvents();
-  // 9, 10: citizen numbers and the secure area belong to the keeper controls.
-}
-
-void CRobot::ResumeDue() {
-  std::optional<CWaitEntry> due = waits_.Tick();
-  if (!due) return;
-  CDictMember* follower = ini_.dictList.FindFollower(due->entryId);
-  if (!follower) return;
-  avatarName = due->speaker;
-  param = due->parameter;
-  Execute(due->trigger, follower, due->session, due->mode);
-}
-
-void CRobot::StartTimerEvents() {
-  for (CDictMember& e : ini_.dictList.List()) {
-    if (e.event == kEventTimer) e.run.timerCountdown = -1;
-  }
-}
-
-void CRobot::CheckTimerEvents() {
-  // Running an entry may change the dictionary, so the due ones are
-  // collected first and looked up again by id.
-  std::vector<int> due;
-  for (CDictMember& e : ini_.dictList.List()) {
-    if (e.event != kEventTimer) continue;
-    if (e.run.timerCountdown == -1) {
-      int seconds = ParseLeadingInt(e.phrase);
-      if (seconds != 0) e.run.timerCountdown = seconds;
-    } else if (--e.run.timerCountdown == 0) {
-      due.push_back(e.id);
-    }
-  }
-  for (int id : due) {
-    if (CDictMember* e = ini_.dictList.FindById(id)) Execute("<Timer>", e, 0, 0);
-  }
-}
-
-void CRobot::CheckVrtEvents() {
-  std::time_t vrt = static_cast<std::time_t>(VrtNow());
-  std::tm tm{};
-  gmtime_r(&vrt, &tm);
-  std::vector<int> due;
-  for (CDictMember& e : ini_.dictList.List()) {
-    if (e.event != kEventVrt) continue;
-    std::string_view phrase = e.phrase;
-    std::size_t colon = phrase.find(':');
-    bool now = colon != std::string_view::npos &&
-               ParseLeadingInt(phrase.substr(0, colon)) == tm.tm_hour &&
-               ParseLeadingInt(phrase.substr(colon + 1)) == tm.tm_min;
-    if (now) {
-      if (!e.run.vrtFired) due.push_back(e.id);
-      e.run.vrtFired = 1;
-    } else {
-      e.run.vrtFired = 0;
-    }
-  }
-  for (int id : due) {
-    if (CDictMember* e = ini_.dictList.FindById(id)) Execute("<VRT>", e, 0, 0);
-  }
+  for (CEngineComponent* c : tickOrder_) c->Tick(tick);
 }
 
 CExpandContext CRobot::Context() const {
@@ -321,10 +265,10 @@ CExpandContext CRobot::Context() const {
   c.bot = botName_;
   c.world = world_;
   c.param = param;
-  c.midi = currentMidi_;
   c.roster = &roster_;
   c.data = &ini_.rememberedData;
   c.vrtSeconds = VrtNow();
+  for (const auto& component : components_) component->FillContext(c);
   return c;
 }
 
@@ -333,24 +277,13 @@ std::string CRobot::ExpandText(std::string_view text, std::string_view fallback,
   return Expand(text, Context(), fallback, lookUp);
 }
 
-void CRobot::OnUniverseAttributes() { vrtOffset_ = Now() - lv_int(LV_UNIVERSE_TIME); }
-
-void CRobot::OnWorldAttributes() {
-  lv_state_change();
-  // The object query after a reconnection belongs to the object cache.
-  reconnectMark_ = false;
-}
-
-void CRobot::OnWorldDisconnect() {
-  reconnectMark_ = true;
-  // Sessions of the lost connection mean nothing after the reconnection;
-  // whoever is there arrives again.
-  ForgetPresent();
-}
-
-void CRobot::OnObjectResult(int reason) {
-  if (reason == 0 || reason == 200 || reason == 204) return;
-  LogError("Build error encountered (reason: %s)", {ReasonText(reason)});
+StatusValues CRobot::Status() const {
+  StatusValues v;
+  v.speaker = avatarName;
+  v.secondsRunning = running_ ? Now() - startTime_ : 0;
+  v.lastErrorLine = lastErrorLine_;
+  for (const auto& component : components_) component->FillStatus(v);
+  return v;
 }
 
 }  // namespace corvane

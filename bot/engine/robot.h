@@ -1,15 +1,19 @@
-// CRobot: the bot engine. One object lives as long as the program; it owns
-// the settings, the roster and the pending sequence steps, talks to the
-// library through lv.h and to the program around it through CRobotHost.
+// CRobot: the bot engine's coordinator. One object lives as long as the
+// program; it owns the settings, the roster, the pending sequence steps and
+// the library instance, and hands every event and tick to its components
+// (component.h) in a fixed order. It talks to the library through lv.h and
+// to the program around it through CRobotHost.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/ini_data.h"
+#include "engine/component.h"
 #include "engine/host.h"
 #include "engine/location.h"
 #include "engine/placeholders.h"
@@ -20,6 +24,9 @@
 struct CDictMember;
 
 namespace corvane {
+
+class CBotMotion;
+class CDefinitions;
 
 // Reply modes carried with every execution.
 enum ReplyMode : int {
@@ -40,8 +47,12 @@ class CRobot {
   CRobot& operator=(const CRobot&) = delete;
 
   CIniData& Ini() { return ini_; }
+  const CIniData& Ini() const { return ini_; }
   CUserList& Roster() { return roster_; }
+  const CUserList& Roster() const { return roster_; }
   CWaitList& Waits() { return waits_; }
+  CRobotHost& Host() { return host_; }
+  const std::string& Directory() const { return directory_; }
 
   // Connects, logs in and enters the home world; true on a successful login.
   bool Start();
@@ -50,17 +61,30 @@ class CRobot {
   void EnterHome();
   // The one-second work.
   void Tick();
+  // The components' names in the order each tick runs them.
+  std::vector<std::string> TickOrder() const;
 
   // printf-like error log line ("%s" and "%d" take the values in turn).
   void LogError(std::string_view format, const std::vector<std::string>& values = {});
 
   bool Running() const { return running_; }
   lv_handle Instance() const { return instance_; }
+  // Makes this engine's instance the library's current one; false if none.
+  bool Select();
   const std::string& LastErrorLine() const { return lastErrorLine_; }
   const std::string& BotName() const { return botName_; }
   const std::string& CurrentWorld() const { return world_; }
   const CLocation& Position() const { return position_; }
-  bool Following() const { return following_; }
+  std::int64_t StartTime() const { return startTime_; }
+  bool Following() const;
+
+  // Where the bot is, as the engine last set it.
+  void SetPosition(const CLocation& position) { position_ = position; }
+  void SetCurrentWorld(std::string world) { world_ = std::move(world); }
+  void SetAvatarType(std::int32_t type) { avatarType_ = type; }
+  // Sets LV_MY_* (and enters a world when it differs); 0 or the failing
+  // reason, with `enterFailed` telling which step failed.
+  int MoveBot(const CLocation& target, bool& enterFailed);
 
   // Seconds since 1970; replaceable for tests.
   using Clock = std::function<std::int64_t()>;
@@ -83,11 +107,27 @@ class CRobot {
   void AnnounceAloud(std::string_view text);
   // Whispers a finished text to every present bot owner.
   void ReportToOwners(const std::string& text);
+  // Finds the entry for an event and runs it; `paramText` becomes %r when
+  // `setParam`, otherwise the match's rest of line does.
+  void HandToDictionary(int event, std::string_view text, const std::string& trigger,
+                        std::int32_t session, std::int32_t chatMode, bool setParam,
+                        std::string_view paramText, int chatType = -1);
 
   // The expansion context of this moment.
   CExpandContext Context() const;
   std::string ExpandText(std::string_view text, std::string_view fallback = {},
                          bool lookUp = true) const;
+  // The status reply's values, from the engine and its components.
+  StatusValues Status() const;
+
+  bool IsOwner(std::string_view name) const;
+  // The current avatar is a bot and "ignorebots" is set.
+  bool IgnoredBot() const;
+  // The current avatar is a bot and "bots" (announce bots) is not set: its
+  // coming and going is neither announced nor handed to the dictionary.
+  bool UnannouncedBot() const;
+  // Everybody in sight is gone (stop, world change, lost world).
+  void ForgetPresent();
 
   // Handlers of the library's events, called for this engine's instance.
   void OnAvatarAdd();
@@ -107,56 +147,13 @@ class CRobot {
   std::string param;       // %r
 
  private:
-  // Makes this engine's instance the library's current one; false if none.
-  bool Select();
   void ResetState();
-  void StartTimerEvents();
-  void CheckTimerEvents();
-  void CheckVrtEvents();
-  void HandToDictionary(int event, std::string_view text, const std::string& trigger,
-                        std::int32_t session, std::int32_t chatMode, bool setParam,
-                        std::string_view paramText, int chatType = -1);
-  void Announce(std::string_view text, std::int32_t session, bool mayWhisper);
-  void Face(std::int32_t ax, std::int32_t az);
-  bool IsOwner(std::string_view name) const;
-  bool IgnoredBot() const;
-  // Everybody in sight is gone (stop, world change, lost world).
-  void ForgetPresent();
-
-  // Keeper checks of other parts of the engine; nothing to do yet.
-  bool KeeperChatChecks(CUserEntry& speaker, const std::string& line) { return false; }
-
-  // Actions. Each returns false when the whole execution must stop.
-  bool PerformAction(const CDictMember& step, const std::string& trigger, std::int32_t session,
-                     std::int32_t mode, std::int32_t modeIn);
-  void ActionReply(const CDictMember& step, std::int32_t session, std::int32_t mode);
-  void ActionDefine(const CDictMember& step, std::int32_t session, std::int32_t mode);
-  void CompleteDefinition(const std::string& line);
-  bool ActionForget(const CDictMember& step, std::int32_t session, std::int32_t mode);
-  void ActionLog(const CDictMember& step, const std::string& trigger, std::int32_t session,
-                 std::int32_t mode);
-  void ActionSeen(const CDictMember& step, std::int32_t session, std::int32_t mode);
-  void ActionRandom(const CDictMember& step, std::int32_t session, std::int32_t mode);
-  void ActionWait(const CDictMember& step, const std::string& trigger, std::int32_t session,
-                  std::int32_t mode);
-  void ActionAnnounce(const CDictMember& step);
-  void ActionRemember(const CDictMember& step, std::int32_t session, std::int32_t mode);
-  void ActionListAvatars(const CDictMember& step, std::int32_t session, std::int32_t mode);
-  void ActionStatus(std::int32_t session, std::int32_t mode);
-  void ActionGoto(const CDictMember& step, std::int32_t session, std::int32_t mode, bool follow);
-  void ActionStateNumber(const CDictMember& step, std::int32_t session, std::int32_t mode,
-                         bool gesture);
-  void ActionTeleport(const CDictMember& step, std::int32_t session, std::int32_t mode);
-  void MoveNextTo(const CUserEntry& avatar);
-  // "@name": a present avatar's or the bot's own position.
-  bool PositionFromName(std::string_view text, CLocation& location);
-  // Sets LV_MY_* (and enters a world when it differs); 0 or the failing
-  // reason, with `enterFailed` telling which step failed.
-  int MoveBot(const CLocation& target, bool& enterFailed);
-  void ResumeDue();
 
   std::string directory_;
-  CRobotHost& host_;  // before the settings: their load may report errors
+  CRobotHost& host_;
+  // The settings' load and final save may log errors: everything the error
+  // path touches is declared before the settings, so it outlives them.
+  std::string lastErrorLine_;
   CIniData ini_;
   CUserList roster_;
   CWaitList waits_;
@@ -165,32 +162,19 @@ class CRobot {
   lv_handle instance_ = nullptr;
   bool running_ = false;
   std::int64_t startTime_ = 0;
-  std::int64_t scheduleStart_ = 0;
   std::string botName_;
   std::string world_;
   CLocation position_;
   std::int32_t avatarType_ = 0;
-  std::int32_t idleCountdown_ = 0;
   std::int32_t tick31_ = 0;
-  std::int32_t gestureCountdown_ = 0;
-  std::int32_t secureDelay_ = 0;
-  std::int32_t ejections_ = 0;
-  std::int32_t midiState_ = 0;
-  std::int32_t midiCountdown_ = 0;
-  std::string currentMidi_;
-  std::int32_t rightsPending_ = 0;
-  bool reconnectMark_ = false;
   std::int64_t vrtOffset_ = 0;
-  std::string lastErrorLine_;
 
-  bool definePending_ = false;
-  std::int32_t defineSession_ = 0;
-  std::string definePhrase_;
-  std::string defineSuccess_;
-  std::int32_t defineMode_ = 0;
-
-  bool following_ = false;
-  std::int32_t followSession_ = 0;
+  // In event order; they fill the action table. The tick runs some of
+  // them in an order of its own.
+  std::vector<std::unique_ptr<CEngineComponent>> components_;
+  CActionTable actions_;
+  std::vector<CEngineComponent*> tickOrder_;
+  CBotMotion* motion_ = nullptr;
 };
 
 }  // namespace corvane

@@ -1,8 +1,9 @@
-// The library's avatar and chat events: the roster, announcements, facing,
-// whisper reports, and handing events to the dictionary.
-#include <cmath>
+// The library's world events: the roster is brought up to date here, then
+// every component sees the event in the engine's event order.
+#include <optional>
 
 #include "config/dict_list.h"
+#include "config/reason_texts.h"
 #include "engine/dictionary_match.h"
 #include "engine/robot.h"
 #include "engine/text.h"
@@ -16,15 +17,11 @@ std::string AttrText(int attribute) {
   return s ? s : "";
 }
 
-// The angle from the bot towards a point, 0 to 2 pi, as the facing rule
-// measures it (0 when both are at the same place).
-double AngleTowards(std::int32_t x, std::int32_t z, std::int32_t ax, std::int32_t az) {
-  double dz = static_cast<double>(az) - z;
-  double dx = static_cast<double>(ax) - x;
-  double r = std::sqrt(dz * dz + dx * dx);
-  if (r == 0) return 0;
-  double c = std::acos(std::fmax(-1.0, std::fmin(1.0, dz / r)));
-  return dx > 0 ? c : 2 * 3.1415926 - c;
+void ReadPosition(CUserEntry& u) {
+  u.x = lv_int(LV_AVATAR_X);
+  u.y = lv_int(LV_AVATAR_Y);
+  u.z = lv_int(LV_AVATAR_Z);
+  u.yaw = lv_int(LV_AVATAR_YAW);
 }
 
 }  // namespace
@@ -35,12 +32,8 @@ bool CRobot::IgnoredBot() const {
   return ini_.ignoreBots && !avatarName.empty() && avatarName.front() == '[';
 }
 
-void CRobot::Face(std::int32_t ax, std::int32_t az) {
-  double theta = AngleTowards(position_.x, position_.z, ax, az);
-  std::int32_t yaw = static_cast<std::int32_t>(theta / 6.2831852 * 360) * 10;
-  position_.yaw = yaw;
-  lv_int_set(LV_MY_YAW, yaw);
-  lv_state_change();
+bool CRobot::UnannouncedBot() const {
+  return !avatarName.empty() && avatarName.front() == '[' && !ini_.announceBots;
 }
 
 void CRobot::ReportToOwners(const std::string& text) {
@@ -48,18 +41,6 @@ void CRobot::ReportToOwners(const std::string& text) {
     if (owner.empty()) continue;
     CUserEntry* u = roster_.FindName(owner);
     if (u && u->present) Say(u->session, kModeWhisper, text);
-  }
-}
-
-void CRobot::Announce(std::string_view text, std::int32_t session, bool mayWhisper) {
-  text = TrimLeft(text);
-  if (text.empty()) return;
-  if (ini_.whisperToOwner) {
-    Reply(0, kModeReport, text);
-  } else if (mayWhisper && ini_.whisperAnc) {
-    Reply(session, kModeWhisper, text);
-  } else {
-    AnnounceAloud(text);
   }
 }
 
@@ -91,36 +72,35 @@ void CRobot::OnAvatarAdd() {
   u.present = 1;
   u.warnings = 0;
   u.secureWarned = u.secureEjected = 0;
-  u.x = lv_int(LV_AVATAR_X);
-  u.y = lv_int(LV_AVATAR_Y);
-  u.z = lv_int(LV_AVATAR_Z);
-  u.yaw = lv_int(LV_AVATAR_YAW);
-  Face(u.x, u.z);
-  // Bad names, tourists and the secure area belong to the keeper controls.
+  ReadPosition(u);
   roster_.citizensPending = true;
-  if (u.IsBot() && !ini_.announceBots) return;
-  std::string name = avatarName;
-  Announce(ini_.arrivalMsg.Get(), session, true);
-  if (IgnoredBot()) return;
-  HandToDictionary(kEventArrival, name, "Avatar Entry", session, 0, true, name);
+  for (auto& c : components_) {
+    // A component may eject the avatar; the entry stays until it leaves.
+    CUserEntry* arrived = roster_.FindSession(session);
+    if (!arrived) break;
+    c->OnAvatarAdd(*arrived);
+  }
 }
 
 void CRobot::OnAvatarChange() {
-  std::int32_t session = lv_int(LV_AVATAR_SESSION);
-  CUserEntry& u = roster_.GetOrCreate(session);
+  CUserEntry& u = roster_.GetOrCreate(lv_int(LV_AVATAR_SESSION));
   u.lastActivity = Now();
-  u.x = lv_int(LV_AVATAR_X);
-  u.y = lv_int(LV_AVATAR_Y);
-  u.z = lv_int(LV_AVATAR_Z);
-  u.yaw = lv_int(LV_AVATAR_YAW);
-  if (following_ && followSession_ == session && u.present) MoveNextTo(u);
+  ReadPosition(u);
+  std::int32_t session = u.session;
+  for (auto& c : components_) {
+    CUserEntry* moved = roster_.FindSession(session);
+    if (!moved) break;
+    c->OnAvatarChange(*moved);
+  }
 }
 
 void CRobot::OnAvatarDelete() {
   avatarName = AttrText(LV_AVATAR_NAME);
   std::int32_t session = lv_int(LV_AVATAR_SESSION);
+  // Components see the avatar as it was, even when the roster forgets it.
+  std::optional<CUserEntry> gone;
   if (CUserEntry* u = roster_.FindSession(session)) {
-    Face(u->x, u->z);
+    gone = *u;
     if (ini_.rememberNames) {
       u->departureTime = u->lastActivity = Now();
       u->present = 0;
@@ -128,36 +108,22 @@ void CRobot::OnAvatarDelete() {
       roster_.RemoveSession(session);
     }
   }
-  if (definePending_ && defineSession_ == session) definePending_ = false;
-  if (following_ && followSession_ == session) following_ = false;
-  if (!avatarName.empty() && avatarName.front() == '[' && !ini_.announceBots) return;
-  std::string name = avatarName;
-  Announce(ini_.departureMsg.Get(), session, false);
-  if (IgnoredBot()) return;
-  HandToDictionary(kEventDeparture, name, "Avatar Exit", session, 0, true, name);
+  for (auto& c : components_) c->OnAvatarDelete(gone ? &*gone : nullptr, session);
 }
 
 void CRobot::OnChat() {
   avatarName = AttrText(LV_AVATAR_NAME);
-  std::string line = AttrText(LV_CHAT_MESSAGE);
-  std::int32_t session = lv_int(LV_CHAT_SESSION);
-  std::int32_t type = lv_int(LV_CHAT_TYPE);
+  CChatLine chat{nullptr, AttrText(LV_CHAT_MESSAGE), lv_int(LV_CHAT_SESSION), lv_int(LV_CHAT_TYPE)};
   if (IgnoredBot()) return;
-  if (type == 2 && ini_.reportWhisper) {
-    ReportToOwners(FormatText("Whisper from %s: %s", {avatarName, line}));
+  if (chat.type == 2 && ini_.reportWhisper) {
+    ReportToOwners(FormatText("Whisper from %s: %s", {avatarName, chat.text}));
   }
-  CUserEntry* speaker = roster_.FindSession(session);
-  if (ini_.faceSpeaker && speaker) Face(speaker->x, speaker->z);
-  if (speaker) {
-    speaker->lastActivity = Now();
-    if (KeeperChatChecks(*speaker, line)) return;
-  }
-  if (definePending_ && defineSession_ == session) {
-    CompleteDefinition(line);
-    return;
-  }
-  if (ini_.respondToWhisper || type != 2) {
-    HandToDictionary(kEventPhrase, line, line, session, type, false, {}, type);
+  chat.speaker = roster_.FindSession(chat.session);
+  if (chat.speaker) chat.speaker->lastActivity = Now();
+  for (auto& c : components_) {
+    // Replies may change the roster; the speaker is looked up again.
+    chat.speaker = roster_.FindSession(chat.session);
+    if (c->OnChat(chat)) return;
   }
 }
 
@@ -172,13 +138,35 @@ void CRobot::OnAvatarClick() {
     clickedName = roster_.GetOrCreate(clicked).name;
   }
   if (CUserEntry* u = roster_.FindSession(session)) u->lastActivity = Now();
-  if (IgnoredBot()) return;
-  HandToDictionary(kEventAvatarClick, clickedName, "Avatar Click", session, 0, true, clickedName);
+  for (auto& c : components_) c->OnAvatarClick(session, clickedName);
 }
 
-// Object clicks and selects need the object cache, which does not exist yet:
-// an object the cache does not know is ignored.
+// Object clicks and selects need the object cache: until it exists, an
+// object nobody knows is ignored.
 void CRobot::OnObjectClick() {}
 void CRobot::OnObjectSelect() {}
+
+void CRobot::OnUniverseAttributes() {
+  vrtOffset_ = Now() - lv_int(LV_UNIVERSE_TIME);
+  for (auto& c : components_) c->OnUniverseAttributes();
+}
+
+void CRobot::OnWorldAttributes() {
+  lv_state_change();
+  for (auto& c : components_) c->OnWorldAttributes();
+}
+
+void CRobot::OnWorldDisconnect() {
+  // Sessions of the lost connection mean nothing after the reconnection;
+  // whoever is there arrives again.
+  ForgetPresent();
+  for (auto& c : components_) c->OnWorldDisconnect();
+}
+
+void CRobot::OnObjectResult(int reason) {
+  for (auto& c : components_) c->OnObjectResult(reason);
+  if (reason == 0 || reason == 200 || reason == 204) return;
+  LogError("Build error encountered (reason: %s)", {ReasonText(reason)});
+}
 
 }  // namespace corvane

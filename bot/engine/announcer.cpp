@@ -1,0 +1,30 @@
+#include "engine/announcer.h"
+
+#include "engine/robot.h"
+#include "engine/text.h"
+
+namespace corvane {
+
+void CAnnouncer::OnAvatarAdd(CUserEntry& avatar) {
+  if (robot_.UnannouncedBot()) return;
+  Announce(robot_.Ini().arrivalMsg.Get(), avatar.session, true);
+}
+
+void CAnnouncer::OnAvatarDelete(const CUserEntry*, std::int32_t session) {
+  if (robot_.UnannouncedBot()) return;
+  Announce(robot_.Ini().departureMsg.Get(), session, false);
+}
+
+void CAnnouncer::Announce(std::string_view text, std::int32_t session, bool mayWhisper) {
+  text = TrimLeft(text);
+  if (text.empty()) return;
+  if (robot_.Ini().whisperToOwner) {
+    robot_.Reply(0, kModeReport, text);
+  } else if (mayWhisper && robot_.Ini().whisperAnc) {
+    robot_.Reply(session, kModeWhisper, text);
+  } else {
+    robot_.AnnounceAloud(text);
+  }
+}
+
+}  // namespace corvane
