@@ -1,5 +1,6 @@
 #include "config/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,23 @@ RenameHook& Hook() {
 }
 
 std::string ErrnoText(int err) { return std::strerror(err); }
+
+// The temporary file of a save is the target's name, "." and this many
+// letters or digits chosen by mkstemp.
+constexpr std::size_t kTemporarySuffix = 6;
+
+bool IsTemporaryName(std::string_view name, std::string_view target) {
+  if (name.size() != target.size() + 1 + kTemporarySuffix || !name.starts_with(target) ||
+      name[target.size()] != '.') {
+    return false;
+  }
+  for (char c : name.substr(target.size() + 1)) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string DirectoryOf(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -45,6 +63,26 @@ bool WriteAll(int fd, std::string_view data, int* err) {
 }  // namespace
 
 void SetRenameHookForTesting(RenameHook hook) { Hook() = std::move(hook); }
+
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string target = path.substr(path.find_last_of('/') + 1);
+  int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name, target)) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& name : stale) ::unlinkat(dirFd, name.c_str(), 0);
+  ::closedir(dir);  // closes dirFd too
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -78,7 +116,7 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string* error
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode,
                          std::string* error) {
-  std::string pattern = path + ".XXXXXX";
+  std::string pattern = path + "." + std::string(kTemporarySuffix, 'X');
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);  // created 0600, never readable by others

@@ -21,6 +21,12 @@ bool FileExists(const std::string& path);
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode,
                          std::string* error);
 
+// Removes what saves of `path` cut short by the end of the process left
+// behind: regular files of this user in the directory of `path` whose names
+// are exactly those of WriteFileAtomically's temporary files. Links,
+// directories and every other name are left alone.
+void RemoveStaleTemporaries(const std::string& path);
+
 // Lets tests interrupt a save between writing the temporary file and the
 // rename: a hook that returns false makes the rename fail.
 using RenameHook = std::function<bool(const std::string& tempPath, const std::string& target)>;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "config/default_dictionary.h"
@@ -55,6 +57,89 @@ class CPhraseSet {
   std::size_t used_ = 0;
 };
 
+// Positions in list order by id, each id with the first entry that has
+// it. Ids are small in practice and go to an array, others to a map.
+class CIdPositions {
+ public:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  explicit CIdPositions(std::size_t entries) : direct_(2 * entries + 16, kNone) {}
+  std::uint32_t Find(std::int32_t id) const {
+    if (id > 0 && static_cast<std::size_t>(id) < direct_.size()) return direct_[id];
+    auto it = others_.find(id);
+    return it == others_.end() ? kNone : it->second;
+  }
+  // False when the id has a position already.
+  bool Insert(std::int32_t id, std::uint32_t position) {
+    if (id > 0 && static_cast<std::size_t>(id) < direct_.size()) {
+      if (direct_[id] != kNone) return false;
+      direct_[id] = position;
+      return true;
+    }
+    return others_.emplace(id, position).second;
+  }
+
+ private:
+  std::vector<std::uint32_t> direct_;
+  std::unordered_map<std::int32_t, std::uint32_t> others_;
+};
+
+// A hand-edited file may repeat ids or let an entry follow itself, directly
+// or around a loop, and the executor would then run such a chain forever.
+// Ids become unique: the first entry with an id keeps it, later ones and
+// those without one get the smallest id no entry uses, stored ones included,
+// so that no stored chain is taken over. A loop of parents is cut by
+// clearing one parent id: of its first entry that is no sequence step (such
+// an entry starts a chain anyway), else of its first entry. Every entry
+// keeps its place. Linear in the number of entries.
+void RepairIdsAndParents(CWList<CDictMember>& list) {
+  constexpr std::uint32_t kNone = CIdPositions::kNone;
+  std::vector<CDictMember*> members;
+  members.reserve(static_cast<std::size_t>(list.Count()));
+  for (CDictMember& m : list) members.push_back(&m);
+  const auto count = static_cast<std::uint32_t>(members.size());
+
+  CIdPositions positions(count);
+  std::vector<std::uint32_t> renumber;
+  for (std::uint32_t p = 0; p < count; ++p) {
+    if (members[p]->id == 0 || !positions.Insert(members[p]->id, p)) renumber.push_back(p);
+  }
+  std::int32_t candidate = 1;
+  for (std::uint32_t p : renumber) {
+    while (positions.Find(candidate) != kNone) ++candidate;
+    members[p]->id = candidate;
+    positions.Insert(candidate, p);
+  }
+
+  auto parentOf = [&](std::uint32_t p) {
+    const std::int32_t parentId = members[p]->parentId;
+    return parentId == 0 ? kNone : positions.Find(parentId);
+  };
+  auto isStep = [&](std::uint32_t p) {
+    return members[p]->event == corvane::kEventSequence;
+  };
+  std::vector<std::uint32_t> walkOf(count, 0);  // the walk that passed an entry
+  std::uint32_t walk = 0;
+  for (std::uint32_t start = 0; start < count; ++start) {
+    if (walkOf[start] != 0) continue;
+    ++walk;
+    std::uint32_t at = start;
+    while (at != kNone && walkOf[at] == 0) {
+      walkOf[at] = walk;
+      at = parentOf(at);
+    }
+    if (at == kNone || walkOf[at] != walk) continue;  // a root, or an earlier walk's
+    // `at` lies on a loop that this walk found. Cut it at an entry that is
+    // no step if there is one, else at the earliest.
+    std::uint32_t cut = at;
+    for (std::uint32_t p = parentOf(at); p != at; p = parentOf(p)) {
+      const bool better = isStep(p) == isStep(cut) ? p < cut : isStep(cut);
+      if (better) cut = p;
+    }
+    members[cut]->parentId = 0;
+  }
+}
+
 }  // namespace
 
 std::string& CDictMember::Data(int n) {
@@ -96,7 +181,9 @@ int CIniDictList::SmallestUnusedId() const {
 
 CDictMember* CIniDictList::Add(const CDictMember& fields) {
   auto member = std::make_unique<CDictMember>(fields);
-  if (member->id == 0) member->id = SmallestUnusedId();
+  // Ids are unique within the list, and no entry follows itself.
+  if (member->id == 0 || FindById(member->id)) member->id = SmallestUnusedId();
+  if (member->parentId == member->id) member->parentId = 0;
   return list_.Append(std::move(member));
 }
 
@@ -198,22 +285,12 @@ void CIniDictList::Load() {
   if (countText.empty()) corvane::dict::AddFirstStartEntries(*this);
   const int count = ClampCount(corvane::ini::ParseLeadingInt(countText));
 
-  // Duplicate phrases and free ids are tracked in sets, so that loading a
-  // large dictionary stays linear.
+  // Duplicate phrases are tracked in a set, so that loading a large
+  // dictionary stays linear.
   const std::size_t expected =
       static_cast<std::size_t>(std::clamp(count, 0, 1 << 20)) + list_.Count() + 2;
   CPhraseSet seen(expected);
-  // The smallest free id is at most the number of entries + 1, so larger
-  // ids need no mark.
-  std::vector<bool> usedIds(expected + 1, false);
-  auto markId = [&usedIds](int id) {
-    if (id > 0 && static_cast<std::size_t>(id) < usedIds.size()) usedIds[id] = true;
-  };
-  for (const CDictMember& m : list_) {
-    seen.Insert(&m);
-    markId(m.id);
-  }
-  std::size_t freeCandidate = 1;
+  for (const CDictMember& m : list_) seen.Insert(&m);
 
   // The keys of one entry share their index, so its digits are made once.
   char key[32];
@@ -245,15 +322,10 @@ void CIniDictList::Load() {
     m.parentId = ReadInt(at("pid"), 0);
     if (version != kVersion) corvane::dict::ConvertStoredEntry(version, m);
 
-    if (m.event != kSequenceEvent && !seen.Insert(&m)) continue;
-    if (m.id == 0) {
-      // Ids only get added, so the smallest free one never goes down.
-      while (freeCandidate < usedIds.size() && usedIds[freeCandidate]) ++freeCandidate;
-      m.id = freeCandidate < usedIds.size() ? static_cast<int>(freeCandidate) : SmallestUnusedId();
-    }
-    markId(m.id);
+    if (m.event != corvane::kEventSequence && !seen.Insert(&m)) continue;
     list_.Append(std::move(member));
   }
+  RepairIdsAndParents(list_);
 
   if (version != kVersion) corvane::dict::AddConversionEntries(version, *this);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/dict_event.h"
 #include "config/ini_base.h"
 #include "config/wlist.h"
 
@@ -60,7 +61,6 @@ struct CDictMember : CWListLink<CDictMember> {
 class CIniDictList : public CIniBase {
  public:
   static constexpr std::int32_t kVersion = 49;
-  static constexpr std::int32_t kSequenceEvent = 7;
 
   explicit CIniDictList(std::string section = "dictionary");
   // A working copy: same entries, empty section, never loaded or saved.
@@ -68,6 +68,8 @@ class CIniDictList : public CIniBase {
   CIniDictList& operator=(const CIniDictList& other);
 
   void Save() override;
+  // Besides the stored entries: repeated ids are replaced and loops of
+  // parents cut (see dict_list.cpp).
   void Load() override;
   std::string GetName() const override { return "dictlist"; }
 
@@ -75,8 +77,9 @@ class CIniDictList : public CIniBase {
   const CWList<CDictMember>& List() const { return list_; }
   int Count() const { return list_.Count(); }
 
-  // Appends a copy of the given fields; an id of 0 becomes the smallest
-  // unused one.
+  // Appends a copy of the given fields; an id of 0, or one in use already,
+  // becomes the smallest unused one, and a parent id equal to the entry's
+  // own id becomes 0.
   CDictMember* Add(const CDictMember& fields);
   CDictMember* Add(std::string phrase, int action, std::string data1, std::string data2,
                    std::string data3, std::string data4, std::string data5, std::string data6,
@@ -85,6 +88,9 @@ class CIniDictList : public CIniBase {
 
   CDictMember* Find(int event, std::string_view phrase);
   CDictMember* FindById(int id);
+  // The first entry whose parent id is `id`. A chain holds at most Count()
+  // entries; a walk that takes more steps has met a loop of parents (Load
+  // cuts those of a file).
   CDictMember* FindFollower(int id);
   // Removes every entry with the event, phrase and parent and returns how many.
   // With readOnlyProtection it stops at the first matching read-only entry

@@ -18,6 +18,7 @@ CIniBase* g_head = nullptr;
 std::string g_filePath = "Corvane.ini";
 IniErrorSink g_errorSink;
 bool g_saveFailed = false;
+bool g_saveFailuresQuiet = false;  // during a bulk save that must not report
 
 constexpr std::string_view kCustomColors = "Custom Colors";
 constexpr std::size_t kDirectReadLimit = 511;
@@ -108,7 +109,10 @@ const std::string& CIniBase::FilePath() { return g_filePath; }
 void CIniBase::SetErrorSink(IniErrorSink sink) { g_errorSink = std::move(sink); }
 
 void CIniBase::ReportError(const std::string& message, bool saveFailure) {
-  if (saveFailure) g_saveFailed = true;
+  if (saveFailure) {
+    g_saveFailed = true;
+    if (g_saveFailuresQuiet) return;
+  }
   if (g_errorSink) g_errorSink(message);
 }
 
@@ -124,9 +128,13 @@ bool CIniBase::LoadAll(const std::string& path, std::string* error) {
   return ok;
 }
 
-bool CIniBase::SaveAll(const std::string& path) {
+bool CIniBase::SaveAll(const std::string& path, bool reportFailures) {
   SetFilePath(path);
   g_saveFailed = false;
+  struct Quiet {
+    explicit Quiet(bool on) { g_saveFailuresQuiet = on; }
+    ~Quiet() { g_saveFailuresQuiet = false; }
+  } quiet(!reportFailures);
   CIniFileManager image;
   {
     CIniImageScope scope(&image);

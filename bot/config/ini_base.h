@@ -36,15 +36,16 @@ class CIniBase {
   static bool LoadAll(const std::string& path, std::string* error = nullptr);
   // Writes every registered item into the settings file, keeping the file's
   // "Custom Colors" section. False when any file could not be written; the
-  // failures have gone to the error sink and the old file is untouched.
-  static bool SaveAll(const std::string& path);
+  // failures have gone to the error sink unless `reportFailures` is off, and
+  // the old file is untouched.
+  static bool SaveAll(const std::string& path, bool reportFailures = true);
 
   // The settings file that reads and writes without a current image go to.
   static void SetFilePath(std::string path);
   static const std::string& FilePath();
 
   static void SetErrorSink(IniErrorSink sink);
-  // Reports a failure; during a bulk save it also makes the save fail.
+  // Reports a failure; a save failure also makes the bulk save fail.
   static void ReportError(const std::string& message, bool saveFailure);
 
  protected:

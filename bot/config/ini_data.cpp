@@ -27,6 +27,9 @@ CIniData::CIniData(const std::string& directory, IniErrorSink errorSink)
     : path_(JoinPath(directory, kFileName)) {
   CIniBase::SetErrorSink(std::move(errorSink));
   midiList.SetFilePath(JoinPath(directory, CIniMidiList::kFileName));
+  // A save cut short by the end of the process leaves its temporary file.
+  corvane::ini::RemoveStaleTemporaries(path_);
+  corvane::ini::RemoveStaleTemporaries(midiList.FilePath());
   LoadAll();
 }
 
@@ -42,12 +45,28 @@ void CIniData::LoadAll() {
   }
 }
 
-bool CIniData::SaveAll() { return CIniBase::SaveAll(path_); }
+bool CIniData::SaveAll() { return Save(true); }
 
 bool CIniData::SaveIfChanged() {
   if (changes_ == 0) return true;
-  if (!SaveAll()) return false;
+  // The tick retries every second; one report of a lasting failure is enough.
+  if (!Save(failedSaves_ == 0)) return false;
   changes_ = 0;
+  return true;
+}
+
+bool CIniData::Save(bool reportFailure) {
+  if (!CIniBase::SaveAll(path_, reportFailure)) {
+    ++failedSaves_;
+    return false;
+  }
+  if (failedSaves_ > 0) {
+    CIniBase::ReportError("Settings saved again to " + path_ + " after " +
+                              std::to_string(failedSaves_) +
+                              (failedSaves_ == 1 ? " failed attempt." : " failed attempts."),
+                          false);
+    failedSaves_ = 0;
+  }
   return true;
 }
 

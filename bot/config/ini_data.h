@@ -45,6 +45,8 @@ class CIniData {
   void SetChanged() { changes_ = 1; }
   // The tick's save: writes when the counter is set and clears it only when
   // the save succeeded, so a failed save is tried again at the next tick.
+  // Of saves that keep failing only the first is reported, and then the
+  // first that succeeds again.
   bool SaveIfChanged();
 
   // The privilege password for logging in: CORVANE_PRIVPW when set,
@@ -143,6 +145,10 @@ class CIniData {
   CIniCustomData customData{rememberedData, "CustomData"};
 
  private:
+  // Saves and keeps count of the failures since the last success.
+  bool Save(bool reportFailure);
+
   std::string path_;
   int changes_ = 0;
+  int failedSaves_ = 0;
 };

@@ -21,6 +21,36 @@ bool IsDelimiter(char c) {
   }
 }
 
+// Whether the byte at `i` continues a UTF-8 character that began before it
+// (so an A7 there is part of, say, "ç" = C3 A7, not a section sign).
+bool ContinuesUtf8Character(std::string_view text, std::size_t i) {
+  for (std::size_t back = 1; back <= 3 && back <= i; ++back) {
+    unsigned char c = static_cast<unsigned char>(text[i - back]);
+    if ((c & 0xC0) == 0x80) continue;  // another continuation byte
+    std::size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    return c < 0xF5 && length > back;
+  }
+  return false;
+}
+
+// The section sign ends a name both as the single byte of the old code
+// pages and as its two UTF-8 bytes C2 A7; otherwise the lead byte would be
+// read into the name and the sign torn apart. An A7 that ends another
+// UTF-8 character belongs to the name.
+bool IsDelimiterAt(std::string_view text, std::size_t i) {
+  if (text[i] == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA7') return true;
+  if (text[i] == '\xA7') return !ContinuesUtf8Character(text, i);
+  return IsDelimiter(text[i]);
+}
+
+// The end of the name that starts at `start`: the first delimiter or the
+// end of the text.
+std::size_t NameEnd(std::string_view text, std::size_t start) {
+  std::size_t end = start;
+  while (end < text.size() && !IsDelimiterAt(text, end)) ++end;
+  return end;
+}
+
 std::tm VrtTm(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
@@ -129,8 +159,7 @@ std::string Expand(std::string_view text, const CExpandContext& ctx, std::string
       }
     }
     std::size_t start = i + 1;
-    std::size_t end = start;
-    while (end < text.size() && !IsDelimiter(text[end])) ++end;
+    std::size_t end = NameEnd(text, start);
     std::string_view name = text.substr(start, end - start);
     if (name.empty()) {
       out += '%';
@@ -166,9 +195,9 @@ std::string Expand(std::string_view text, const CExpandContext& ctx, std::string
 
 std::string_view PlaceholderAt(std::string_view text, std::size_t pos) {
   // A "%" at the end or before a delimiter is an ordinary character.
-  if (pos + 1 >= text.size() || text[pos] != '%' || IsDelimiter(text[pos + 1])) return {};
-  std::size_t end = pos + 1;
-  while (end < text.size() && !IsDelimiter(text[end])) ++end;
+  if (pos + 1 >= text.size() || text[pos] != '%') return {};
+  std::size_t end = NameEnd(text, pos + 1);
+  if (end == pos + 1) return {};
   return text.substr(pos, end - pos);
 }
 

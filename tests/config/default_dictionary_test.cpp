@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,74 @@ TEST_F(DefaultDictionaryTest, StoredIdsKeptAndMissingOnesAssigned) {
   std::vector<int> ids;
   for (const CDictMember& m : dict.List()) ids.push_back(m.id);
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 4, 3, 5}));
+}
+
+// Hand-edited files: ids that repeat and parents that lead back to the entry
+// would make a chain run forever. After loading, ids are unique and every
+// chain ends; entries keep their places.
+TEST_F(DefaultDictionaryTest, RepeatedIdsAndLoopsOfParentsAreRepairedOnLoad) {
+  struct IdAndParent {
+    int id;
+    int parentId;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Stored> stored;
+    std::vector<IdAndParent> after;  // of the stored entries, in list order
+  };
+  const Case cases[] = {
+      {"step that follows itself",
+       {{"go", 1, "", 0, 20}, {"", 1, "", 7, 21, 21}},
+       {{20, 0}, {21, 0}}},
+      {"entry that follows itself",
+       {{"go", 1, "", 0, 20, 20}, {"", 1, "", 7, 21, 20}},
+       {{20, 0}, {21, 20}}},
+      {"step repeating its parent's id follows that parent",
+       {{"go", 1, "", 0, 20}, {"", 1, "", 7, 20, 20}},
+       {{20, 0}, {3, 20}}},
+      {"repeated step id",
+       {{"go", 1, "", 0, 20}, {"", 1, "a", 7, 21, 20}, {"", 1, "b", 7, 21, 21}},
+       {{20, 0}, {21, 20}, {3, 21}}},
+      {"repeated built-in id",
+       {{"go", 1, "", 0, 1}, {"", 1, "", 7, 2, 1}},
+       {{3, 0}, {4, 1}}},
+      {"loop through an entry that starts a chain: the entry loses its parent",
+       {{"", 1, "", 7, 21, 20}, {"", 1, "", 7, 22, 21}, {"go", 1, "", 0, 20, 22}},
+       {{21, 20}, {22, 21}, {20, 0}}},
+      {"loop of steps only: the first loses its parent",
+       {{"", 1, "", 7, 31, 30}, {"", 1, "", 7, 30, 31}},
+       {{31, 0}, {30, 31}}},
+      {"a missing id does not take one stored later",
+       {{"a", 1, "", 0, 0}, {"b", 1, "", 0, 3}, {"", 1, "", 7, 5, 3}},
+       {{4, 0}, {3, 0}, {5, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir.File("Corvane.ini"), DictionarySection("49", c.stored));
+    CIniDictList dict;
+    CIniBase::LoadAll(dir.File("Corvane.ini"));
+    std::vector<IdAndParent> after;
+    std::vector<int> ids;
+    for (const CDictMember& m : dict.List()) {
+      ids.push_back(m.id);
+      if (!m.readOnly) after.push_back({m.id, m.parentId});
+    }
+    ASSERT_EQ(after.size(), c.after.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].id, c.after[i].id) << "entry " << i;
+      EXPECT_EQ(after[i].parentId, c.after[i].parentId) << "entry " << i;
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end()) << "ids repeat";
+    // Every chain ends, as the executor walks it.
+    for (const CDictMember& start : dict.List()) {
+      int steps = 0;
+      for (const CDictMember* m = &start; m && steps <= dict.Count(); ++steps) {
+        m = dict.FindFollower(m->id);
+      }
+      EXPECT_LE(steps, dict.Count()) << "chain from id " << start.id << " does not end";
+    }
+  }
 }
 
 TEST_F(DefaultDictionaryTest, SaveAfterConversionWritesCurrentVersionOnce) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -238,6 +239,97 @@ TEST_F(CIniDataTest, InterruptedSaveLeavesTheOldFileAndRetries) {
   EXPECT_TRUE(ini->SaveIfChanged());
   EXPECT_EQ(ini->ChangeCounter(), 0);
   EXPECT_NE(ReadFile(IniPath()).find("\r\nname=After\r\n"), std::string::npos);
+}
+
+// The tick retries a failed save every second; the owner hears of the
+// failure once and of the recovery once, not of every attempt.
+TEST_F(CIniDataTest, LastingSaveFailureIsReportedOnceAndSoIsTheRecovery) {
+  auto ini = Open();
+  bool failing = true;
+  corvane::ini::SetRenameHookForTesting(
+      [&](const std::string&, const std::string& target) {
+        return !failing || target != IniPath();
+      });
+  ini->name.Set("First");
+  ini->AddChange();
+  for (int tick = 0; tick < 5; ++tick) EXPECT_FALSE(ini->SaveIfChanged());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(IniPath()), std::string::npos);
+  EXPECT_FALSE(ini->SaveAll());  // the save at exit always reports
+  EXPECT_EQ(errors.size(), 2u);
+
+  failing = false;
+  EXPECT_TRUE(ini->SaveIfChanged());
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_NE(errors[2].find(IniPath()), std::string::npos);
+  EXPECT_NE(errors[2], errors[0]);
+  EXPECT_NE(ReadFile(IniPath()).find("\r\nname=First\r\n"), std::string::npos);
+  ini->AddChange();
+  EXPECT_TRUE(ini->SaveIfChanged());
+  EXPECT_EQ(errors.size(), 3u);  // an ordinary save reports nothing
+
+  // The next outage is reported again.
+  failing = true;
+  ini->name.Set("Second");
+  ini->AddChange();
+  EXPECT_FALSE(ini->SaveIfChanged());
+  EXPECT_FALSE(ini->SaveIfChanged());
+  EXPECT_EQ(errors.size(), 4u);
+  failing = false;
+  EXPECT_TRUE(ini->SaveIfChanged());
+  EXPECT_EQ(errors.size(), 5u);
+  EXPECT_NE(ReadFile(IniPath()).find("\r\nname=Second\r\n"), std::string::npos);
+  corvane::ini::SetRenameHookForTesting({});
+}
+
+// A save cut short by the end of the process leaves its temporary file; the
+// next start removes such files and nothing else.
+TEST_F(CIniDataTest, StartRemovesTheTemporariesOfInterruptedSaves) {
+  std::string leftover;
+  {
+    auto ini = Open();
+    ini->name.Set("Keeper");
+    // Keep the temporary of the settings file as a killed process would.
+    corvane::ini::SetRenameHookForTesting(
+        [&](const std::string& temp, const std::string& target) {
+          if (target != IniPath()) return true;
+          leftover = temp;
+          return ::link(temp.c_str(), dir.File("held").c_str()) != 0;
+        });
+    EXPECT_FALSE(ini->SaveAll());
+    corvane::ini::SetRenameHookForTesting({});
+  }
+  ASSERT_FALSE(leftover.empty());
+  ASSERT_EQ(::rename(dir.File("held").c_str(), leftover.c_str()), 0);
+
+  const char* const gone[] = {"Corvane.ini.a1B2c3", "Corvane.ini.ZZZZZZ", "Corvane.ini.000000",
+                              "corvane.mls.Qw3rTy"};
+  const char* const kept[] = {
+      "Corvane.ini.bak",    "Corvane.ini.1",      "Corvane.ini.a1B2c",  "Corvane.ini.a1B2c3d",
+      "Corvane.ini.a1B2-3", "Corvane.ini.a1B2c3.bak", "Corvane.ini.a1B2.3", "corvane.ini.a1B2c3",
+      "Corvane.ini_a1B2c3", "xCorvane.ini.a1B2c3", "Corvane.mls.a1B2c3", "corvane.log.a1B2c3",
+      "Corvane.ini..a1B2c"};
+  for (const char* name : gone) WriteFile(dir.File(name), "partial");
+  for (const char* name : kept) WriteFile(dir.File(name), "keep");
+  // A directory and a link with a matching name, and a match one level down.
+  ASSERT_EQ(::mkdir(dir.File("Corvane.ini.d1r2c3").c_str(), 0700), 0);
+  WriteFile(dir.File("Corvane.ini.d1r2c3/inside"), "keep");
+  ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0700), 0);
+  WriteFile(dir.File("sub/Corvane.ini.a1B2c3"), "keep");
+  config_test::TempDir elsewhere;
+  WriteFile(elsewhere.File("target"), "keep");
+  ASSERT_EQ(::symlink(elsewhere.File("target").c_str(), dir.File("Corvane.ini.l1nk23").c_str()), 0);
+
+  auto ini = Open();
+  EXPECT_EQ(ini->name.Get(), "Keeper");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(leftover)))
+      << "left behind: " << leftover;
+  for (const char* name : gone) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+  for (const char* name : kept) EXPECT_EQ(ReadFile(dir.File(name)), "keep") << name;
+  EXPECT_EQ(ReadFile(dir.File("Corvane.ini.d1r2c3/inside")), "keep");
+  EXPECT_EQ(ReadFile(dir.File("sub/Corvane.ini.a1B2c3")), "keep");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("Corvane.ini.l1nk23")));
+  EXPECT_EQ(ReadFile(elsewhere.File("target")), "keep");
 }
 
 TEST_F(CIniDataTest, FailedMidiListSaveIsReportedAndFailsTheSave) {

@@ -94,6 +94,13 @@ TEST_F(ListStoreTest, DictionaryIdsAndLookups) {
   EXPECT_EQ(dict.Find(0, "P3")->id, 3);
   EXPECT_EQ(dict.Find(1, "p3"), nullptr);
   EXPECT_EQ(dict.FindById(5)->phrase, "p5");
+  // An id in use is replaced like 0, and an entry cannot follow itself.
+  EXPECT_EQ(dict.Add("again", 1, "", "", "", "", "", "", 0, 0, 0, 0, 0, 0, 3, 0)->id, 7);
+  EXPECT_EQ(dict.FindById(3)->phrase, "p3");
+  CDictMember* step = dict.Add("", 1, "", "", "", "", "", "", 0, 0, 0, 7, 0, 0, 0, 8);
+  EXPECT_EQ(step->id, 8);
+  EXPECT_EQ(step->parentId, 0);
+  EXPECT_EQ(dict.Add("", 1, "", "", "", "", "", "", 0, 0, 0, 7, 0, 0, 9, 8)->parentId, 8);
 
   CIniDictList empty("");
   EXPECT_EQ(empty.SmallestUnusedId(), 1);
