@@ -53,7 +53,9 @@ bool Visitors::EnsurePresent(Runner &r) {
   Avatar *a = r.world->Arrive(v.DisplayName(), v.citizen, v.kind == VisitorKind::kBot, v.kind == VisitorKind::kTourist,
                               v.x, v.y, v.z, v.yaw, nullptr);
   r.session = a ? a->session : 0;
+  // Refused while ejected or while the name is taken; the step is skipped.
   if (a) server_.log().Note(0, "visitor " + a->name + " arrives in " + r.world->name());
+  else server_.log().Note(0, "visitor " + v.DisplayName() + " cannot arrive in " + r.world->name());
   return a != nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "config/dict_list.h"
 #include "config/reason_texts.h"
+#include "engine/object_cache.h"
 #include "engine/robot.h"
 #include "engine/text.h"
 
@@ -101,6 +102,7 @@ void CBotMotion::MoveNextTo(const CUserEntry& avatar) {
   lv_int_set(LV_MY_Z, position.z);
   lv_int_set(LV_MY_YAW, position.yaw);
   lv_state_change();
+  robot_.BotMoved(false);
 }
 
 void CBotMotion::Goto(const CActionCall& call, bool follow) {
@@ -173,7 +175,6 @@ bool CBotMotion::PositionFromName(std::string_view text, CLocation& location) co
     location.yaw = u->yaw;
     return true;
   }
-  // Objects by name come with the object cache.
   if (EqualsNoCase(name, robot_.BotName())) {
     const CLocation& self = robot_.Position();
     location.x = self.x;
@@ -181,6 +182,15 @@ bool CBotMotion::PositionFromName(std::string_view text, CLocation& location) co
     location.z = self.z;
     location.yaw = self.yaw;
     return true;
+  }
+  if (robot_.Ini().objectsActive) {
+    if (const CLVObject* o = robot_.ObjectCache().Property().FindByName(name)) {
+      location.x = o->x;
+      location.y = o->y;
+      location.z = o->z;
+      location.yaw = o->yaw;
+      return true;
+    }
   }
   return false;
 }
@@ -193,10 +203,12 @@ void CBotMotion::Teleport(const CActionCall& call) {
   if (!PositionFromName(destination, target)) ParseLocation(destination, target);
   if (!robot_.Select()) return;
   bool enterFailed = false;
+  const bool newWorld = !EqualsNoCase(target.world, robot_.CurrentWorld());
   int rc = robot_.MoveBot(target, enterFailed);
   if (rc == 0) {
     robot_.SetCurrentWorld(target.world);
     robot_.SetPosition(target);
+    robot_.BotMoved(newWorld);
     return;
   }
   std::string message =
@@ -217,6 +229,7 @@ void CBotMotion::Teleport(const CActionCall& call) {
       }
     } else {
       robot_.SetCurrentWorld(back.world);
+      robot_.BotMoved(!EqualsNoCase(target.world, back.world));
     }
   }
   // The message is the reason; it is sent as it is.

@@ -7,7 +7,6 @@
 namespace corvane {
 
 int LookUpCitizenName(int number, std::string& name) {
-  // No callback is installed for citizen lookups, so this waits for the answer.
   name.clear();
   int rc = lv_citizen_attributes_by_number(number);
   if (rc != 0) return rc;
@@ -21,6 +20,13 @@ std::string CitizenNameText(int number) {
   int rc = LookUpCitizenName(number, name);
   if (rc != 0) return FormatText("<error, reason: %s>", {ReasonText(rc)});
   return name;
+}
+
+std::string CitizenNumberText(std::string_view name) {
+  std::string text(name);
+  int rc = lv_citizen_attributes_by_name(text.c_str());
+  if (rc != 0) return FormatText("<error, reason: %s>", {ReasonText(rc)});
+  return std::to_string(lv_int(LV_CITIZEN_NUMBER));
 }
 
 }  // namespace corvane

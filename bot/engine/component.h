@@ -89,6 +89,9 @@ class CEngineComponent {
   virtual void OnStopped() {}
   // Nobody is in sight any more: stop, a change of world, a lost world.
   virtual void OnPresenceLost() {}
+  // The engine moved the bot, into a world it has just entered or within
+  // the same one; Position() and CurrentWorld() tell where.
+  virtual void OnBotMoved(bool enteredWorld) {}
 
   virtual void OnAvatarAdd(CUserEntry&) {}
   virtual void OnAvatarChange(CUserEntry&) {}
@@ -102,6 +105,8 @@ class CEngineComponent {
   virtual void OnWorldAttributes() {}
   virtual void OnWorldDisconnect() {}
   virtual void OnObjectResult(int reason) {}
+  // The answer to lv_address.
+  virtual void OnAddress(int reason) {}
 
   virtual void Tick(CTick&) {}
 

@@ -28,6 +28,13 @@ class CRobotHost {
   virtual void DataChanged() = 0;
   // The "quit" action: the program should end after this event.
   virtual void QuitRequested() = 0;
+  // The engine switched the secure area ("securearea") on or off.
+  virtual void SecureAreaChanged(bool active) {}
+  // The status line of the object cache, and that the cache changed.
+  virtual void PropertyStatusText(const std::string& text) {}
+  virtual void PropertyChanged() {}
+  // How many midi objects the last change of music reached (0 while none).
+  virtual void MidiObjectCount(int count) {}
 };
 
 // A host that ignores everything; handy where nobody watches.

@@ -6,14 +6,24 @@
 #include "config/reason_texts.h"
 #include "config/status_text.h"
 #include "engine/announcer.h"
+#include "engine/avatar_control.h"
 #include "engine/bot_motion.h"
+#include "engine/citizen_actions.h"
 #include "engine/definitions.h"
 #include "engine/dictionary_responder.h"
+#include "engine/keeper.h"
+#include "engine/keeper_names.h"
+#include "engine/midi_rotation.h"
 #include "engine/misc_actions.h"
+#include "engine/object_actions.h"
+#include "engine/object_cache.h"
+#include "engine/rights_lookup.h"
+#include "engine/secure_area.h"
 #include "engine/sequences.h"
 #include "engine/text.h"
 #include "engine/time_stamp.h"
 #include "engine/timed_events.h"
+#include "engine/world_schedule.h"
 
 namespace corvane {
 
@@ -41,6 +51,14 @@ void OnUniverseAttributesEvent() { if (CRobot* r = Target()) r->OnUniverseAttrib
 void OnWorldAttributesEvent() { if (CRobot* r = Target()) r->OnWorldAttributes(); }
 void OnWorldDisconnectEvent() { if (CRobot* r = Target()) r->OnWorldDisconnect(); }
 void OnObjectResultCallback(int reason) { if (CRobot* r = Target()) r->OnObjectResult(reason); }
+void OnAddressCallback(int reason) { if (CRobot* r = Target()) r->OnAddress(reason); }
+void OnCellBeginEvent() { if (CRobot* r = Target()) r->ObjectCache().OnCellBegin(); }
+void OnCellObjectEvent() { if (CRobot* r = Target()) r->ObjectCache().OnCellObject(); }
+void OnCellEndEvent() { if (CRobot* r = Target()) r->ObjectCache().OnCellEnd(); }
+void OnObjectAddEvent() { if (CRobot* r = Target()) r->ObjectCache().OnObjectAdd(); }
+void OnObjectDeleteEvent() { if (CRobot* r = Target()) r->ObjectCache().OnObjectDelete(); }
+void OnQueryCallback(int reason) { if (CRobot* r = Target()) r->ObjectCache().OnQueryResult(reason); }
+void OnCellResultCallback(int reason) { if (CRobot* r = Target()) r->ObjectCache().OnCellResult(reason); }
 
 std::int64_t SystemSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -58,29 +76,61 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   // Texts stay UTF-8 end to end.
   lv_string_set_MBCS_codepage(LV_CODEPAGE_UTF8);
 
-  // Event order: the bot turns to whoever acts, definitions take their
+  // Event order: the bot turns to whoever acts, the keeper judges a line
+  // or an arrival before anybody answers it, definitions take their
   // answer before anything else sees it, greetings come before the
   // dictionary's own answer to an arrival.
   auto motion = std::make_unique<CBotMotion>(*this);
   motion_ = motion.get();
+  auto keeper = std::make_unique<CKeeper>(*this);
+  auto names = std::make_unique<CKeeperNames>(*this, *keeper);
+  auto secure = std::make_unique<CSecureArea>(*this);
+  keeper_ = keeper.get();
+  names_ = names.get();
+  secure_ = secure.get();
   auto sequences = std::make_unique<CSequences>(*this);
   auto statusLine = std::make_unique<CStatusLine>(*this);
   auto timed = std::make_unique<CTimedEvents>(*this);
+  auto schedule = std::make_unique<CWorldSchedule>(*this);
+  schedule_ = schedule.get();
+  auto rights = std::make_unique<CRightsLookup>(*this);
+  rights_ = rights.get();
+  auto objects = std::make_unique<CObjectCache>(*this);
+  objects_ = objects.get();
+  auto midi = std::make_unique<CMidiRotation>(*this, *objects_);
+  auto mover = std::make_unique<CObjectMover>(*this, *objects_, *motion_);
+  CEngineComponent* midiStep = midi.get();
+  CEngineComponent* moverStep = mover.get();
   CEngineComponent* motionStep = motion.get();
   CEngineComponent* sequencesStep = sequences.get();
   CEngineComponent* statusStep = statusLine.get();
   CEngineComponent* timedStep = timed.get();
+  CEngineComponent* rightsStep = rights.get();
   components_.push_back(std::move(motion));
+  components_.push_back(std::move(keeper));
+  components_.push_back(std::move(names));
+  components_.push_back(std::move(secure));
   components_.push_back(std::make_unique<CDefinitions>(*this));
   components_.push_back(std::make_unique<CAnnouncer>(*this));
   components_.push_back(std::make_unique<CDictionaryResponder>(*this));
   components_.push_back(std::move(timed));
+  components_.push_back(std::move(schedule));
   components_.push_back(std::move(sequences));
   components_.push_back(std::move(statusLine));
   components_.push_back(std::make_unique<CMiscActions>(*this));
-  // Tick order: gesture reset, waiting steps, the status line, then the
-  // timed events.
-  tickOrder_ = {motionStep, sequencesStep, statusStep, timedStep};
+  components_.push_back(std::make_unique<CAvatarControl>(*this, *motion_));
+  components_.push_back(std::make_unique<CCitizenActions>(*this));
+  components_.push_back(std::move(rights));
+  components_.push_back(std::move(objects));
+  components_.push_back(std::move(midi));
+  components_.push_back(std::make_unique<CObjectActions>(*this, *objects_, *motion_));
+  components_.push_back(std::move(mover));
+  // Tick order: gesture reset, the midi countdown, waiting steps, the
+  // object mover, the status line, the idle check, the world settings
+  // schedule before the timed events, then the lookups (a citizen number
+  // only while no rights lookup is under way) and the delayed secure area.
+  tickOrder_ = {motionStep, midiStep, sequencesStep, moverStep, statusStep, keeper_,
+                schedule_, timedStep, names_, rightsStep, secure_};
   for (auto& c : components_) c->RegisterActions(actions_);
 
   ResetState();
@@ -96,9 +146,18 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   lv_event_set(LV_EVENT_WORLD_ATTRIBUTES, OnWorldAttributesEvent);
   lv_event_set(LV_EVENT_WORLD_DISCONNECT, OnWorldDisconnectEvent);
   lv_callback_set(LV_CALLBACK_OBJECT_RESULT, OnObjectResultCallback);
+  lv_callback_set(LV_CALLBACK_ADDRESS, OnAddressCallback);
+  lv_event_set(LV_EVENT_CELL_BEGIN, OnCellBeginEvent);
+  lv_event_set(LV_EVENT_CELL_OBJECT, OnCellObjectEvent);
+  lv_event_set(LV_EVENT_CELL_END, OnCellEndEvent);
+  lv_event_set(LV_EVENT_OBJECT_ADD, OnObjectAddEvent);
+  lv_event_set(LV_EVENT_OBJECT_DELETE, OnObjectDeleteEvent);
+  lv_callback_set(LV_CALLBACK_QUERY, OnQueryCallback);
+  lv_callback_set(LV_CALLBACK_CELL_RESULT, OnCellResultCallback);
 }
 
 CRobot::~CRobot() {
+  inbox_->Close();
   if (Select()) lv_exit();
   lv_term();
   if (g_robot == this) g_robot = nullptr;
@@ -111,6 +170,17 @@ std::vector<std::string> CRobot::TickOrder() const {
 }
 
 bool CRobot::Following() const { return motion_->Following(); }
+
+bool CRobot::RightsLookupPending() const { return rights_->Pending(); }
+
+void CRobot::CheckWorldSchedule() { schedule_->Check(); }
+
+void CRobot::RunEjectionChecks() {
+  names_->CheckNames();
+  keeper_->CheckIdle();
+  names_->CheckNumbers();
+  secure_->Check(0, true);
+}
 
 void CRobot::SetClock(Clock clock) { clock_ = std::move(clock); }
 
@@ -195,6 +265,7 @@ void CRobot::Stop() {
   instance_ = nullptr;
   running_ = false;
   world_.clear();
+  worldAttributes_.Forget();
   ForgetPresent();
   for (auto& c : components_) c->OnStopped();
   host_.MidiStatusText("");
@@ -232,6 +303,7 @@ void CRobot::EnterHome() {
   }
   if (!Select()) return;
   lv_int_set(LV_MY_TYPE, ini_.avatar);
+  const bool newWorld = !EqualsNoCase(home.world, world_);
   bool enterFailed = false;
   int rc = MoveBot(home, enterFailed);
   if (rc != 0) {
@@ -245,9 +317,15 @@ void CRobot::EnterHome() {
   world_ = home.world;
   position_ = home;
   avatarType_ = ini_.avatar;
+  BotMoved(newWorld);
+}
+
+void CRobot::BotMoved(bool enteredWorld) {
+  for (auto& c : components_) c->OnBotMoved(enteredWorld);
 }
 
 void CRobot::Tick() {
+  RunPosted();
   Select();
   CTick tick;
   tick.now = Now();

@@ -14,11 +14,13 @@
 
 #include "config/ini_data.h"
 #include "engine/component.h"
+#include "engine/engine_inbox.h"
 #include "engine/host.h"
 #include "engine/location.h"
 #include "engine/placeholders.h"
 #include "engine/user_list.h"
 #include "engine/wait_list.h"
+#include "engine/world_attributes.h"
 #include "lv.h"
 
 struct CDictMember;
@@ -26,7 +28,12 @@ struct CDictMember;
 namespace corvane {
 
 class CBotMotion;
-class CDefinitions;
+class CKeeper;
+class CKeeperNames;
+class CSecureArea;
+class CRightsLookup;
+class CObjectCache;
+class CWorldSchedule;
 
 // Reply modes carried with every execution.
 enum ReplyMode : int {
@@ -51,6 +58,8 @@ class CRobot {
   CUserList& Roster() { return roster_; }
   const CUserList& Roster() const { return roster_; }
   CWaitList& Waits() { return waits_; }
+  // The world's settings as last read.
+  const CWorldAttributes& WorldAttributes() const { return worldAttributes_; }
   CRobotHost& Host() { return host_; }
   const std::string& Directory() const { return directory_; }
 
@@ -61,6 +70,13 @@ class CRobot {
   void EnterHome();
   // The one-second work.
   void Tick();
+  // After the ejection settings changed: the keeper's checks on everybody
+  // present (names, idle, citizen numbers, then the secure area afresh).
+  void RunEjectionChecks();
+  // Where other threads post work for the engine; it runs in RunPosted(),
+  // which the runner calls between pumps (and every tick calls too).
+  const std::shared_ptr<CEngineInbox>& Inbox() const { return inbox_; }
+  void RunPosted() { inbox_->Drain(); }
   // The components' names in the order each tick runs them.
   std::vector<std::string> TickOrder() const;
 
@@ -77,6 +93,13 @@ class CRobot {
   const CLocation& Position() const { return position_; }
   std::int64_t StartTime() const { return startTime_; }
   bool Following() const;
+  // A rights lookup holds the tick's lookup step.
+  bool RightsLookupPending() const;
+  // The world's objects around the bot (or in the whole world).
+  CObjectCache& ObjectCache() { return *objects_; }
+  // Applies the world settings entry due now, if it is not the one applied
+  // last (after the owner changed the schedule).
+  void CheckWorldSchedule();
 
   // Where the bot is, as the engine last set it.
   void SetPosition(const CLocation& position) { position_ = position; }
@@ -85,6 +108,9 @@ class CRobot {
   // Sets LV_MY_* (and enters a world when it differs); 0 or the failing
   // reason, with `enterFailed` telling which step failed.
   int MoveBot(const CLocation& target, bool& enterFailed);
+  // The bot now stands where Position() says, in a world it has just
+  // entered or in the same one: the components follow.
+  void BotMoved(bool enteredWorld);
 
   // Seconds since 1970; replaceable for tests.
   using Clock = std::function<std::int64_t()>;
@@ -141,6 +167,7 @@ class CRobot {
   void OnWorldAttributes();
   void OnWorldDisconnect();
   void OnObjectResult(int reason);
+  void OnAddress(int reason);
 
   // Set while an event is handled, and restored by resumed steps.
   std::string avatarName;  // %a
@@ -157,6 +184,7 @@ class CRobot {
   CIniData ini_;
   CUserList roster_;
   CWaitList waits_;
+  CWorldAttributes worldAttributes_;
   Clock clock_;
 
   lv_handle instance_ = nullptr;
@@ -169,12 +197,19 @@ class CRobot {
   std::int32_t tick31_ = 0;
   std::int64_t vrtOffset_ = 0;
 
+  std::shared_ptr<CEngineInbox> inbox_ = std::make_shared<CEngineInbox>();
   // In event order; they fill the action table. The tick runs some of
   // them in an order of its own.
   std::vector<std::unique_ptr<CEngineComponent>> components_;
   CActionTable actions_;
   std::vector<CEngineComponent*> tickOrder_;
   CBotMotion* motion_ = nullptr;
+  CKeeper* keeper_ = nullptr;
+  CKeeperNames* names_ = nullptr;
+  CSecureArea* secure_ = nullptr;
+  CRightsLookup* rights_ = nullptr;
+  CObjectCache* objects_ = nullptr;
+  CWorldSchedule* schedule_ = nullptr;
 };
 
 }  // namespace corvane

@@ -47,6 +47,7 @@ int CRunner::Run() {
   bool autostartDone = false;
   for (;;) {
     Drain();
+    target_.RunPosted();
     if (quit_.load(std::memory_order_relaxed)) break;
     std::int64_t now = pump_.NowMs();
     if (now >= nextTick) {
@@ -76,6 +77,7 @@ void CRobotDriver::Stop() { robot_.Stop(); }
 void CRobotDriver::Tick() { robot_.Tick(); }
 void CRobotDriver::SaveIfChanged() { robot_.Ini().SaveIfChanged(); }
 void CRobotDriver::SaveAll() { robot_.Ini().SaveAll(); }
+void CRobotDriver::RunPosted() { robot_.RunPosted(); }
 
 std::int64_t CLibraryPump::NowMs() {
   // The library counts on a monotonic clock as well; this one needs no lock.

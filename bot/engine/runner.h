@@ -30,6 +30,8 @@ class CRunnerTarget {
   virtual void SaveIfChanged() = 0;
   // The final save.
   virtual void SaveAll() = 0;
+  // Work other threads posted for the engine.
+  virtual void RunPosted() {}
 };
 
 // Time and waiting: the library's wait on a monotonic clock in the program.
@@ -88,6 +90,7 @@ class CRobotDriver : public CRunnerTarget {
   void Tick() override;
   void SaveIfChanged() override;
   void SaveAll() override;
+  void RunPosted() override;
 
  private:
   CRobot& robot_;

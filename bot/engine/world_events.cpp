@@ -5,6 +5,7 @@
 #include "config/dict_list.h"
 #include "config/reason_texts.h"
 #include "engine/dictionary_match.h"
+#include "engine/object_cache.h"
 #include "engine/robot.h"
 #include "engine/text.h"
 
@@ -141,10 +142,8 @@ void CRobot::OnAvatarClick() {
   for (auto& c : components_) c->OnAvatarClick(session, clickedName);
 }
 
-// Object clicks and selects need the object cache: until it exists, an
-// object nobody knows is ignored.
-void CRobot::OnObjectClick() {}
-void CRobot::OnObjectSelect() {}
+void CRobot::OnObjectClick() { objects_->OnObjectClick(false); }
+void CRobot::OnObjectSelect() { objects_->OnObjectClick(true); }
 
 void CRobot::OnUniverseAttributes() {
   vrtOffset_ = Now() - lv_int(LV_UNIVERSE_TIME);
@@ -152,6 +151,7 @@ void CRobot::OnUniverseAttributes() {
 }
 
 void CRobot::OnWorldAttributes() {
+  worldAttributes_.Read();
   lv_state_change();
   for (auto& c : components_) c->OnWorldAttributes();
 }
@@ -167,6 +167,10 @@ void CRobot::OnObjectResult(int reason) {
   for (auto& c : components_) c->OnObjectResult(reason);
   if (reason == 0 || reason == 200 || reason == 204) return;
   LogError("Build error encountered (reason: %s)", {ReasonText(reason)});
+}
+
+void CRobot::OnAddress(int reason) {
+  for (auto& c : components_) c->OnAddress(reason);
 }
 
 }  // namespace corvane

@@ -24,16 +24,22 @@ class RecordingHost : public CRobotHost {
   void ErrorMessageBox(const std::string& line) override { boxes.push_back(line); }
   void ClearErrorLog() override {}
   void StatusText(const std::string& text) override { status = text; }
-  void MidiStatusText(const std::string&) override {}
+  void MidiStatusText(const std::string& text) override { midiStatus.push_back(text); }
+  void PropertyStatusText(const std::string& text) override { propertyStatus = text; }
+  void MidiObjectCount(int count) override { midiCount = count; }
   void RunningStateChanged(bool running) override { runningChanges.push_back(running); }
   void UserLogLine(const std::string& line) override { userLog.push_back(line); }
   void DictionaryChanged() override { ++dictionaryChanges; }
   void DataChanged() override { ++dataChanges; }
   void QuitRequested() override { quit = true; }
+  void SecureAreaChanged(bool active) override { secureAreaChanges.push_back(active); }
 
   std::vector<std::string> errors, boxes, userLog;
-  std::vector<bool> runningChanges;
+  std::vector<bool> runningChanges, secureAreaChanges;
   std::string status;
+  std::vector<std::string> midiStatus;
+  std::string propertyStatus;
+  int midiCount = 0;
   int dictionaryChanges = 0, dataChanges = 0;
   bool quit = false;
 };

@@ -118,7 +118,9 @@ TEST(EngineStructure, TheTickRunsItsStepsInOrder) {
   RecordingHost host;
   corvane::CRobot robot(dir.Path(), host);
   EXPECT_EQ(robot.TickOrder(),
-            (std::vector<std::string>{"motion", "sequences", "status line", "timed events"}));
+            (std::vector<std::string>{"motion", "midi", "sequences", "mover", "status line", "keeper",
+                                      "world schedule", "timed events", "names and numbers",
+                                      "rights lookup", "secure area"}));
 }
 
 // The avatar list is cut to 256 bytes, never inside a character.

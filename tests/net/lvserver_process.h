@@ -92,6 +92,7 @@ class LvServerProcess {
   int port() const { return port_; }
   int adminPort() const { return adminPort_; }
   const std::string &startLine() const { return startLine_; }
+  std::string logPath() const { return dir_ + "/messages.log"; }
   std::string Log() const {
     std::ifstream in(dir_ + "/messages.log");
     std::stringstream s;

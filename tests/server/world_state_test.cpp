@@ -1,6 +1,9 @@
 // Objects, property queries and persistence across a restart; scripted visitors.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "lv.h"
 #include "test_client.h"
 #include "wire/message_catalog.h"
@@ -167,6 +170,65 @@ TEST(WorldStateTest, ScriptedVisitorsSpeakAndWhisper) {
   EXPECT_TRUE(heard);
   EXPECT_TRUE(whispered);
   EXPECT_TRUE(tourist);
+}
+
+// An ejected scripted visitor leaves at once; its script cannot bring it
+// back while the ejection lasts, and it arrives again once it ran out.
+TEST(WorldStateTest, AnEjectedVisitorStaysOutUntilTheEjectionEnds) {
+  TempDir dir;
+  const std::string log_path = dir.path() + "/messages.log";
+  TestServer server(R"(
+[citizen 5]
+name = Keeper
+password = keeperpw
+
+[world Beta]
+caretakers = 5
+
+[visitor Bob]
+world = Beta
+citizen = 9
+repeat = 200ms
+at 0s arrive
+at 100ms say still here
+)",
+                    dir.path() + "/data", log_path);
+  ASSERT_TRUE(server.started()) << server.error();
+  Visitor keeper;
+  ASSERT_EQ(keeper.Join(server, 5, "Keeper", "keeperpw", "Beta"), 0);
+  auto bobArrives = [&](int ms) -> int32_t {
+    while (auto add = keeper.world.Wait(MSG_AVATAR_ADD, ms)) {
+      if (add->GetString(var::kAvatarName) == "Bob") return add->GetInt(var::kAvatarSession);
+    }
+    return 0;
+  };
+  const int32_t bob = bobArrives(5000);
+  ASSERT_NE(bob, 0);
+
+  lv::CLVPacket eject(MSG_EJECTION);
+  eject.AddInt(var::kEjectDuration, 2);
+  eject.AddInt(var::kSession, bob);
+  keeper.world.Send(eject);
+  auto gone = keeper.world.Wait(MSG_AVATAR_DELETE);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->GetInt(var::kAvatarSession), bob);
+
+  auto readLog = [&] {
+    std::ifstream in(log_path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const int32_t again = bobArrives(8000);
+  ASSERT_NE(again, 0) << "Bob never came back after the ejection ran out";
+  // Before that, the script's steps were refused.
+  const std::string log = readLog();
+  const size_t refused = log.find("visitor Bob cannot arrive in Beta");
+  ASSERT_NE(refused, std::string::npos) << log;
+  const size_t ejected = log.find("MSG_EJECTION(112)");
+  ASSERT_NE(ejected, std::string::npos);
+  EXPECT_LT(ejected, refused);
+  EXPECT_NE(log.find("visitor Bob arrives in Beta", refused), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#include "engine/keeper_names.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/keeper.h"
+#include "engine/robot.h"
+
+namespace corvane {
+
+namespace {
+
+std::vector<std::int32_t> PresentSessions(const CUserList& roster) {
+  std::vector<std::int32_t> sessions;
+  for (const CUserEntry& u : roster) {
+    if (u.present) sessions.push_back(u.session);
+  }
+  return sessions;
+}
+
+}  // namespace
+
+void CKeeperNames::OnAvatarAdd(CUserEntry& avatar) { CheckNames(avatar.session); }
+
+void CKeeperNames::Tick(CTick&) {
+  // One blocking lookup per tick: a rights lookup under way has the turn.
+  if (robot_.RightsLookupPending()) return;
+  if (ResolveNextCitizen()) CheckNumbers();
+}
+
+void CKeeperNames::CheckNames(std::int32_t session) {
+  if (!robot_.Running()) return;
+  if (session != 0) {
+    CheckName(session);
+    return;
+  }
+  for (std::int32_t s : PresentSessions(robot_.Roster())) CheckName(s);
+}
+
+void CKeeperNames::CheckName(std::int32_t session) {
+  const CUserEntry* avatar = robot_.Roster().FindSession(session);
+  if (!avatar) return;
+  const CIniData& ini = robot_.Ini();
+  const bool announce = !ini.noBadNamesAnnounce;
+  const bool tourist = avatar->IsTourist();
+  // Both tests run: a listed tourist goes through the step twice.
+  if (ini.badNames.IsBadName(avatar->name)) keeper_.WarnOrEject(session, {}, {}, false, announce);
+  if (ini.allTourists && tourist) keeper_.WarnOrEject(session, {}, {}, false, announce);
+}
+
+void CKeeperNames::CheckNumbers() {
+  const CIniData& ini = robot_.Ini();
+  std::vector<std::int32_t> listed;
+  for (const CUserEntry& u : robot_.Roster()) {
+    if (u.present && u.citizenState == 1 && u.citizen != 0 &&
+        ini.badNames.IsBadCitizen(u.citizen)) {
+      listed.push_back(u.session);
+    }
+  }
+  for (std::int32_t session : listed) {
+    keeper_.WarnOrEject(session, {}, {}, false, !ini.noBadNamesAnnounce);
+  }
+}
+
+bool CKeeperNames::ResolveNextCitizen() {
+  CUserList& roster = robot_.Roster();
+  if (!roster.citizensPending) return false;
+  for (;;) {
+    CUserEntry* next = nullptr;
+    for (CUserEntry& u : roster) {
+      if (u.present && u.citizenState == 0) {
+        next = &u;
+        break;
+      }
+    }
+    if (!next) {
+      roster.citizensPending = false;
+      return false;
+    }
+    // Bots and tourists have no citizen name to look up.
+    if (next->name.empty() || next->IsBot() || next->IsTourist()) {
+      next->citizenState = -1;
+      next->citizen = 0;
+      continue;
+    }
+    if (!robot_.Select()) return false;
+    const std::int32_t session = next->session;
+    const std::string name = next->name;
+    roster.lookupInProgress = true;
+    int rc = lv_citizen_attributes_by_name(name.c_str());
+    roster.lookupInProgress = false;
+    if (CUserEntry* u = roster.FindSession(session)) {
+      u->citizenState = rc == 0 ? 1 : -1;
+      u->citizen = rc == 0 ? lv_int(LV_CITIZEN_NUMBER) : 0;
+    }
+    return true;
+  }
+}
+
+}  // namespace corvane
