@@ -93,11 +93,7 @@ bool Prepare() {
   if (ready) return true;
   g_server = new lvtest::LvServerProcess(kConfig);
   if (!g_server->Start()) return false;
-  std::atexit([] {
-    delete g_robot;
-    delete g_server;
-  });
-  const std::string dir = std::filesystem::temp_directory_path() / "corvane-bench-objects";
+  static const std::string dir = std::filesystem::temp_directory_path() / "corvane-bench-objects";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/Corvane.ini") << "[login]\nuniverse=127.0.0.1:" << g_server->port()
                                       << "\nid=2\nprivpw=alice-secret\nname=Corvane\nlocation=Beta 0n 0w 0a 0\n"
@@ -131,6 +127,14 @@ bool Prepare() {
   lv_instance_event_set(LV_EVENT_CELL_OBJECT, OnReaderCellObject);
 
   if (!g_robot->Start()) return false;
+  // Registered after the library's first use, so that it runs before the
+  // crypto library's own clean-up at exit.
+  std::atexit([] {
+    delete g_robot;
+    delete g_server;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  });
   ready = true;
   return true;
 }

@@ -484,11 +484,12 @@ TEST_F(WorldSchedule, EveryGroupReachesTheWorldAndComesBackAsTheCurrentSettings)
     EXPECT_DOUBLE_EQ(lv_float(attribute), value) << attribute;
   }
 
-  // The bot hears of the change in its own time.
+  // The bot hears of the change in its own time, possibly over several
+  // attribute messages: wait for the whole of it.
   CWorldSetMember current;
-  ASSERT_TRUE(lvtest::PumpUntil([&] {
-    return Bot().WorldAttributes().CurrentSettings(current) && current.welcome == e.welcome;
-  }));
+  lvtest::PumpUntil([&] {
+    return Bot().WorldAttributes().CurrentSettings(current) && SettingsOf(current) == SettingsOf(e);
+  });
   EXPECT_EQ(SettingsOf(current), SettingsOf(e));
 }
 
