@@ -1,5 +1,6 @@
 // Sessions through lvserver on loopback: chat round trips against a raw TCP
-// echo, and a thousand idle instances in one process.
+// echo, and a thousand idle instances in one process, pumped every 50 ms and
+// left waiting in lv_wait.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -70,6 +71,18 @@ double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Bytes the instances received since the last call, in KiB.
+double ReceivedKiB(const std::vector<lv_handle> &instances) {
+  double total = 0;
+  for (lv_handle h : instances) {
+    int received = 0;
+    lv_instance_set(h);
+    lv_traffic_count(&received, nullptr);
+    total += received;
+  }
+  return total / 1024;
 }
 
 void RaiseDescriptorLimit() {
@@ -143,12 +156,19 @@ void BM_ThousandIdleInstances(benchmark::State &state) {
     lv_init(LV_BUILD);
     long rssBefore = ResidentKiB();
     auto start = std::chrono::steady_clock::now();
-    int joined = 0;
+    std::vector<lv_handle> joined;
     for (int i = 0; i < count; ++i)
-      if (Join("Idle" + std::to_string(i))) ++joined;
+      if (lv_handle h = Join("Idle" + std::to_string(i))) joined.push_back(h);
     double joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Let the arrivals settle, then measure a quiet stretch.
+    // Let the arrivals settle (every instance has heard of every other one),
+    // then measure quiet stretches.
+    auto settleStart = std::chrono::steady_clock::now();
     for (int i = 0; i < 200; ++i) lv_wait(0);
+    ReceivedKiB(joined);
+    for (double heard = 1e9; heard > 64 && std::chrono::steady_clock::now() - settleStart < std::chrono::seconds(120);) {
+      lv_wait(1000);
+      heard = ReceivedKiB(joined);
+    }
     long rssAfter = ResidentKiB();
     double cpuStart = CpuSeconds();
     auto pumpStart = std::chrono::steady_clock::now();
@@ -157,10 +177,23 @@ void BM_ThousandIdleInstances(benchmark::State &state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a 50 ms pump, like the bot's
     }
     double cpuShare = (CpuSeconds() - cpuStart) / 5.0;
-    state.counters["joined"] = joined;
+    double pumpHeard = ReceivedKiB(joined);
+    // The same quiet stretch spent inside lv_wait, as a program that only
+    // pumps would spend it.
+    cpuStart = CpuSeconds();
+    pumpStart = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - pumpStart < std::chrono::seconds(5)) lv_wait(1000);
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - pumpStart).count();
+    double waitShare = (CpuSeconds() - cpuStart) / waited;
+    double waitHeard = ReceivedKiB(joined);
+    state.counters["joined"] = static_cast<double>(joined.size());
     state.counters["join_s"] = joinSeconds;
-    state.counters["KiB_per_instance"] = joined ? static_cast<double>(rssAfter - rssBefore) / joined : 0;
+    state.counters["KiB_per_instance"] =
+        joined.empty() ? 0 : static_cast<double>(rssAfter - rssBefore) / static_cast<double>(joined.size());
     state.counters["idle_cpu_pct"] = cpuShare * 100;
+    state.counters["wait_cpu_pct"] = waitShare * 100;
+    state.counters["idle_rx_KiB"] = pumpHeard;
+    state.counters["wait_rx_KiB"] = waitHeard;
     lv_term();
   }
 }

@@ -61,6 +61,7 @@ int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect) {
 
   CLVSDK *previous = s.current;
   CLVSDK *instance = AddInstance();
+  DispatchScope pin;  // handlers run while the universe greets
 
   int rc = 0;
   if (connect) {
@@ -68,12 +69,11 @@ int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect) {
     rc = instance->Session()->ConnectUniverse(address, port, async);
     if (rc != 0) {
       instance->universeReason = LV_RC_CONNECTION_LOST;
-      if (async) {
-        DispatchScope scope;
-        instance->RaiseCallback(LV_CALLBACK_CREATE, rc);
-      }
+      if (async) instance->RaiseCallback(LV_CALLBACK_CREATE, rc);
     }
   }
+  // A handler may have terminated the library or destroyed the instance.
+  if (rc == 0 && (!IsListed(instance) || instance->destroyed)) rc = LV_RC_NO_INSTANCE;
   if (rc != 0) {
     AbandonInstance(instance, previous);
     return rc;

@@ -13,8 +13,19 @@ std::atomic<int> g_codePage{0};
 std::atomic<int> g_connectionValue{0};
 
 namespace {
-std::atomic<uint64_t> g_timeBase{WallClockMs()};
+uint64_t MonotonicMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+std::atomic<uint64_t> g_timeBase{MonotonicMs()};
+
+std::mutex g_wallClockMutex;
+std::function<uint64_t()> &WallClockOverride() {
+  static auto *clock = new std::function<uint64_t()>();
+  return *clock;
+}
+std::atomic<bool> g_wallClockReplaced{false};
+}  // namespace
 
 LibraryState &State() {
   static LibraryState *state = new LibraryState();  // never destroyed: exports may run at exit
@@ -27,14 +38,24 @@ std::recursive_mutex &GlobalLock() {
 }
 
 uint64_t WallClockMs() {
+  if (g_wallClockReplaced.load(std::memory_order_relaxed)) {
+    std::lock_guard<std::mutex> guard(g_wallClockMutex);
+    if (WallClockOverride()) return WallClockOverride()();
+  }
   using namespace std::chrono;
   return static_cast<uint64_t>(
       duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-uint64_t TickMs() { return WallClockMs() - g_timeBase.load(); }
+void SetWallClock(std::function<uint64_t()> clock) {
+  std::lock_guard<std::mutex> guard(g_wallClockMutex);
+  g_wallClockReplaced.store(static_cast<bool>(clock));
+  WallClockOverride() = std::move(clock);
+}
 
-void ResetTimeBase() { g_timeBase.store(WallClockMs()); }
+uint64_t TickMs() { return MonotonicMs() - g_timeBase.load(); }
+
+void ResetTimeBase() { g_timeBase.store(MonotonicMs()); }
 
 bool IsListed(const CLVSDK *instance) {
   if (instance == nullptr) return false;

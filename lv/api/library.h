@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,9 +58,14 @@ class ApiLock {
   std::lock_guard<std::recursive_mutex> guard_;
 };
 
-// Milliseconds of the wall clock since the Unix epoch.
+// Milliseconds of the wall clock since the Unix epoch. It may step (the
+// system's time is set); tests replace it to step it themselves, and an
+// empty function restores the system's.
 uint64_t WallClockMs();
-uint64_t TickMs();  // lv_tick
+void SetWallClock(std::function<uint64_t()> clock);
+// lv_tick: milliseconds since the last lv_init on a monotonic clock, so
+// waits and rate windows never follow a step of the wall clock.
+uint64_t TickMs();
 void ResetTimeBase();
 
 bool IsListed(const CLVSDK *instance);
@@ -70,7 +76,11 @@ void ReleaseInstance(CLVSDK *instance);
 void ReleaseDestroyedInstances();
 void ReleaseAllInstances();
 
-// Marks a dispatch of instance handlers; releases park while any is open.
+// Pins every instance while handlers may run: held around each dispatch and
+// for the whole of every export that touches an instance (operations,
+// creation), so a handler that terminates the library or destroys and
+// creates instances never frees one that a caller further up still uses.
+// Releases park while any scope is open and happen when the last one closes.
 class DispatchScope {
  public:
   DispatchScope();

@@ -8,6 +8,7 @@
 namespace lv {
 
 class CLVSDK;
+class CWaitSet;
 
 class ISession {
  public:
@@ -18,6 +19,10 @@ class ISession {
   virtual int ConnectUniverse(uint32_t address, int port, bool async) = 0;
   // One wait-pass step: timers, polling and dispatch of complete messages.
   virtual void Process() = 0;
+  // Adds what the next pass waits for: the descriptors of the open
+  // connections and the time of the nearest timer. A session that adds
+  // nothing is processed when the wait ends for another reason.
+  virtual void Watch(CWaitSet &) {}
   // Closes every connection and clears the stream buffers.
   virtual void Close() = 0;
   // The event interest mask changed; a connected world is told at once.

@@ -1,18 +1,40 @@
-// Handler registration, the interest mask and the wait passes.
+// Handler registration, the interest mask and the wait passes. Between two
+// passes lv_wait blocks in one poll(2) over every open connection of every
+// instance, until a descriptor is ready, the nearest timer of any instance
+// or the caller's deadline; a pass of lv_wait(0) takes the same look without
+// blocking. The pass then skips the instances that look found quiet, and the
+// others read only the connections it found ready.
 #include <thread>
 
 #include "api/instance.h"
 #include "api/library.h"
+#include "api/wait_set.h"
 #include "lv.h"
 
 namespace lv {
 namespace {
 
+CWaitSet &WaitSet() {
+  static auto *set = new CWaitSet();  // kept: no allocation per wait
+  return *set;
+}
+
+// Gathers what every instance waits for and blocks for at most `limitMs`
+// (negative: no limit) until one of them needs a pass.
+void WaitForActivity(int64_t limitMs) {
+  CWaitSet &set = WaitSet();
+  set.Reset(limitMs);
+  for (CLVSDK *instance : State().instances)
+    if (ISession *session = instance->destroyed ? nullptr : instance->Session()) session->Watch(set);
+  set.Wait();
+}
+
 // Processes one instance of a pass; returns false when the walk must stop.
-bool ProcessInstance(CLVSDK *instance, CLVSDK *&resume) {
+// An instance the wait found quiet has nothing to do and is passed over.
+bool ProcessInstance(CLVSDK *instance, CLVSDK *&resume, bool quiet = false) {
   LibraryState &s = State();
   s.current = instance;
-  if (instance->destroyed) return true;
+  if (instance->destroyed || quiet) return true;
   try {
     DispatchScope scope;
     if (ISession *session = instance->Session()) session->Process();
@@ -41,18 +63,22 @@ void FinishPass(CLVSDK *resume) {
   s.inWait = false;
 }
 
-void RunPass() {
+// One pass, after waiting at most `waitMs` for something to do.
+void RunPass(int64_t waitMs) {
   LibraryState &s = State();
   if (s.inWait) return;  // a pass started from a handler delivers nothing
+  ReleaseDestroyedInstances();
+  WaitForActivity(waitMs);
   s.inWait = true;
   s.terminatedDuringPass = false;
-  ReleaseDestroyedInstances();
   CLVSDK *resume = s.current;
   s.createdDuringWait = false;
   // The length is re-read every step: instances created by handlers are
   // appended and reached in the same pass.
+  CWaitSet &set = WaitSet();
   for (size_t i = 0; i < s.instances.size(); ++i)
-    if (!ProcessInstance(s.instances[i], resume)) break;
+    if (!ProcessInstance(s.instances[i], resume, set.Quiet(s.instances[i]))) break;
+  CWaitSet::EndRound();
   FinishPass(resume);
 }
 
@@ -122,14 +148,21 @@ LV_API lv_callback_fn lv_callback(int callback) {
 
 LV_API int lv_wait(int milliseconds) {
   return Guarded(0, [&] {
-    ApiLock lock;  // held for the whole call, sleeps included
+    ApiLock lock;  // held for the whole call, waits included
     if (!State().initialised) return static_cast<int>(LV_RC_NOT_INITIALIZED);
     const bool forever = milliseconds < 0;
     const uint64_t deadline = TickMs() + static_cast<uint64_t>(forever ? 0 : milliseconds);
-    RunPass();
-    while (forever || TickMs() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      RunPass();
+    // From a handler no pass can run: the time only passes.
+    const bool passes = !State().inWait;
+    if (passes) RunPass(0);
+    for (;;) {
+      const uint64_t now = TickMs();
+      if (!forever && now >= deadline) break;
+      const int64_t left = forever ? -1 : static_cast<int64_t>(deadline - now);
+      if (passes)
+        RunPass(left);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(forever ? 1000 : left));
     }
     return 0;
   });

@@ -44,6 +44,8 @@ extern "C" {
 #define LV_DEFAULT_PORT 6670
 /* The universe lv_create uses when given no host: a local server. */
 #define LV_DEFAULT_UNIVERSE_HOST "localhost"
+/* LV_WORLD_OBJECT_PATH of a world that names no object server of its own. */
+#define LV_DEFAULT_OBJECT_PATH "http://objects.lumivale.example/default/"
 #define LV_CODEPAGE_UTF8 65001
 
 typedef struct lv_instance *lv_handle;
@@ -1061,7 +1063,14 @@ enum lv_reason {
   LV_RC_ZIP_OFFSET = 5000
 };
 
-/* ---- Frame and utilities ---- */
+/* ---- Frame and utilities ----
+   lv_create with LV_CALLBACK_CREATE set returns once the connection attempt
+   has started; a universe that cannot be reached then ends the attempt with
+   the callback and LV_RC_UNABLE_TO_CONTACT_UNIVERSE at the next lv_wait pass.
+   Without the callback a universe that cannot be reached gives that code and
+   the instance is discarded without raising anything. lv_tick counts
+   milliseconds since lv_init on a monotonic clock: setting the system's time
+   moves neither it nor lv_wait's deadlines. */
 LV_API int lv_sdk_build(void);
 LV_API int lv_init(int build);
 LV_API int lv_init_bind(int build, uint32_t address);
@@ -1135,7 +1144,14 @@ LV_API int lv_string_setW(int attribute, const char16_t *value);
 LV_API const void *lv_data(int attribute, int *length);
 LV_API int lv_data_set(int attribute, const void *data, unsigned length);
 
-/* ---- Events, callbacks and waiting ---- */
+/* ---- Events, callbacks and waiting ----
+   Handlers run only inside lv_wait, lv_instance_wait, or a call that waits
+   for its reply. A connection lost while sending (lv_say, lv_query, ...) is
+   reported by the disconnect event of the next pass; each loss of the
+   universe is reported once, however many reconnect attempts fail after it.
+   lv_wait(0) runs one pass; lv_wait(n > 0) runs passes until n milliseconds
+   have passed, sleeping in between until data arrives, a timer of the
+   library falls due or the time is up; lv_wait(n < 0) never returns. */
 LV_API int lv_event_set(int event, lv_event_fn handler);
 LV_API lv_event_fn lv_event(int event);
 LV_API int lv_instance_event_set(int event, lv_event_fn handler);

@@ -20,7 +20,7 @@ int CLVPollBase::Open(uint32_t address, int port) {
 }
 
 int CLVPollBase::SendPacket(CLVPacket &packet) {
-  if (!Connected() || errorFlag()) return 0;
+  if (!Connected() || errorFlag()) return kErrNotConnected;
   if (tunnelInUse_ && !tunnelOpen_) return 0;  // dropped until the tunnel opens
   int rc = protocol_.Send(packet);
   if (rc != 0) {

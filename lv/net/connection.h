@@ -43,7 +43,8 @@ class CLVPollBase : public CLVTunnel {
 
   // Starts the TCP connection (to the tunnel or proxy when one is in use).
   int Open(uint32_t address, int port);
-  // Frames, compresses, enciphers and hands the packet to the socket.
+  // Frames, compresses, enciphers and hands the packet to the socket: 0, a
+  // socket error, or 10057 when the connection is not up or marked failed.
   int SendPacket(CLVPacket &packet);
   // Hands bytes the protocol produced by itself (key exchange) to the socket.
   void FlushProtocolOutput();

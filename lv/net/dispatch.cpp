@@ -437,7 +437,7 @@ void CSessionEngine::OnEnterReply(const CLVPacket &packet) {
   enterReplied_ = true;
   world_.loggedIn = reason == 0;
   entering_ = false;
-  queryInProgress = false;
+  ClearWorldRequests();
   instance_.RaiseCallback(LV_CALLBACK_ENTER, reason);
   if (instance_.destroyed) return;
   if (reason == 0) {
@@ -526,6 +526,7 @@ void CSessionEngine::OnWorldDisconnect(const CLVPacket &packet) {
       voice_.retryTime = 0;
       transfer_.retryTime = 0;
     }
+    ClearWorldRequests();  // whatever the world was asked will not be answered
   }
   world_.reason = reason;
   if (reason == LV_RC_EJECTED || reason == LV_RC_NOT_WELCOME) worldName_.clear();  // no automatic re-entry

@@ -72,7 +72,12 @@ void CSessionEngine::Close() {
   transfer_.Shutdown();
   world_.Shutdown();
   universe_.Shutdown();
+  ClearWorldRequests();
+}
+
+void CSessionEngine::ClearWorldRequests() {
   queryInProgress = false;
+  cellIterationInProgress = false;
 }
 
 bool CSessionEngine::InWorld() const { return world_.loggedIn && world_.Connected(); }
@@ -110,12 +115,16 @@ int CSessionEngine::ConnectUniverse(uint32_t address, int port, bool async) {
     createPending_ = false;
     return rc;
   }
-  if (async) return 0;
+  return async ? 0 : AwaitUniverse();
+}
 
+int CSessionEngine::AwaitUniverse() {
+  // A universe that never came up was not lost: it is closed again, raises
+  // nothing, and reconnecting is left to whoever asked (the watchdog).
   auto fail = [this](int code) {
-    universe_.reason = LV_RC_CONNECTION_LOST;
-    ArmWatchdog(NowSeconds() + 9);
     createPending_ = false;
+    universe_.Shutdown();
+    universe_.reason = LV_RC_CONNECTION_LOST;
     return code;
   };
   for (int elapsed = 0; universe_.state() == CLVSocket::kConnecting;) {
@@ -302,7 +311,7 @@ void CSessionEngine::LeaveWorld() {
   SendTransferWorld("");
   world_.Shutdown();
   entering_ = false;
-  queryInProgress = false;
+  ClearWorldRequests();
 }
 
 int CSessionEngine::Enter(const std::string &name, bool global) {
@@ -355,7 +364,7 @@ int CSessionEngine::Exit() {
   world_.reason = 0;
   entering_ = false;
   enteredOnce_ = false;
-  queryInProgress = false;
+  ClearWorldRequests();
   if (universe_.reason != LV_RC_CONNECTION_LOST) watchdog_ = 0;
   return 0;
 }
@@ -388,6 +397,7 @@ void CSessionEngine::OnDisconnected(CLVPollBase &connection) {
 }
 
 void CSessionEngine::DisconnectUniverse() {
+  if (createPending_) return FailCreate();
   universe_.Shutdown();
   worldListContinuation = userListContinuation = 0;
   if (!KeepsUniverseReason(universe_.reason)) universe_.reason = LV_RC_CONNECTION_LOST;
@@ -400,10 +410,24 @@ void CSessionEngine::DisconnectUniverse() {
   instance_.RaiseEvent(LV_EVENT_UNIVERSE_DISCONNECT);
 }
 
+// The universe connection ended before it was secured (refused, closed
+// during the key exchange, silent): an asynchronous create ends with its
+// callback at once; a synchronous create or a reconnect sees the closed
+// socket and gives up. Nothing was lost, so no disconnect is raised and no
+// reconnect is armed.
+void CSessionEngine::FailCreate() {
+  createPending_ = false;
+  universe_.Shutdown();
+  universe_.reason = LV_RC_CONNECTION_LOST;
+  if (!createAsync_) return;
+  createAsync_ = false;
+  instance_.RaiseCallback(LV_CALLBACK_CREATE, LV_RC_UNABLE_TO_CONTACT_UNIVERSE);
+}
+
 void CSessionEngine::DisconnectWorld() {
   world_.Shutdown();
   entering_ = false;
-  queryInProgress = false;
+  ClearWorldRequests();
   instance_.worldConnected = false;
   if (!KeepsWorldReason(world_.reason)) world_.reason = LV_RC_CONNECTION_LOST;
   attributes_.StoreInt(LV_DISCONNECT_REASON, world_.reason);
@@ -437,7 +461,7 @@ void CSessionEngine::Process() {
   if (instance_.destroyed) return;
   int64_t now = NowSeconds();
   universe_.PollRounds(now);
-  if (createPending_ && createAsync_ && !universe_.Connected() && now - createStart_ > 30) {
+  if (createPending_ && createAsync_ && !universe_.Connected() && now - createStart_ > kCreateLimitSeconds) {
     Close();
     instance_.RaiseCallback(LV_CALLBACK_CREATE, LV_RC_UNABLE_TO_CONTACT_UNIVERSE);
     if (instance_.destroyed) return;
@@ -451,26 +475,9 @@ void CSessionEngine::Process() {
   Watchdog(now);
 }
 
-void CSessionEngine::Heartbeats(int64_t now) {
-  CLVPollBase *connections[] = {&universe_, &world_, &transfer_, &voice_};
-  for (CLVPollBase *c : connections) {
-    if (!c->Connected()) continue;
-    if (now - c->lastReceived > 91 || c->errorFlag() || c->protocol().error()) {
-      c->SetErrorFlag();
-      OnDisconnected(*c);
-      return;
-    }
-    bool sends = c == &universe_ ? c->loggedIn : true;
-    if (sends && now - c->lastHeartbeat > 45) {
-      CLVPacket heartbeat(MSG_HEARTBEAT);
-      c->SendPacket(heartbeat);
-      c->lastHeartbeat = now;
-    }
-  }
-}
-
 void CSessionEngine::Watchdog(int64_t now) {
   if (watchdog_ == 0 || watchdog_ > now) return;
+  watchdogChecked_ = now;
   const bool worldWanted = !worldName_.empty();
   if (!universe_.Connected() && universe_.reason == LV_RC_CONNECTION_LOST) {
     std::string keepWorld = worldName_;

@@ -23,6 +23,7 @@ class CSessionEngine final : public ISession {
   // ISession
   int ConnectUniverse(uint32_t address, int port, bool async) override;
   void Process() override;
+  void Watch(CWaitSet &set) override;
   void Close() override;
   void InterestMaskChanged(uint32_t mask) override;
 
@@ -71,6 +72,8 @@ class CSessionEngine final : public ISession {
   // Whisper rate window (the say window lives in the instance).
   uint64_t whisperWindowStart = 0;
   uint16_t whisperWindowCount = 0;
+  // Requests to the world that allow one at a time; world loss, leaving
+  // and the entry reply forget them all (ClearWorldRequests).
   bool queryInProgress = false;
   bool cellIterationInProgress = false;
   // Universe lists resume from the value their last end reply carried; 0 at
@@ -99,7 +102,17 @@ class CSessionEngine final : public ISession {
  private:
   friend struct DispatchAccess;  // the dispatch fuzz target
 
+  // Session timers, in whole seconds: a limit is passed once more than its
+  // count has gone by.
+  static constexpr int64_t kSilenceLimitSeconds = 91;
+  static constexpr int64_t kHeartbeatSeconds = 45;
+  static constexpr int64_t kCreateLimitSeconds = 30;
+
   int WaitFor(CLVPollBase &connection, int type);
+  int AwaitUniverse();
+  void FailCreate();
+  void ClearWorldRequests();
+  bool SendsHeartbeats(const CLVPollBase &connection) const;
   void Sleep(int milliseconds);
   void SendHello(CLVPollBase &connection);
   void SendWorldLogin();
@@ -144,6 +157,7 @@ class CSessionEngine final : public ISession {
   bool createAsync_ = false;
   int64_t createStart_ = 0;
   int64_t watchdog_ = 0;
+  int64_t watchdogChecked_ = 0;  // when a due watchdog last looked
 
   std::string worldName_;
   bool globalFlag_ = false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "net/tcp.h"
 
@@ -61,6 +62,8 @@ void CLVSocket::Adopt(int fd) {
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   state_ = kConnected;
   errorFlag_ = false;
+  pendingFailure_ = 0;
+  readiness_ = {};
 }
 
 int CLVSocket::Connect(uint32_t address, int port, uint32_t bindAddress) {
@@ -68,6 +71,8 @@ int CLVSocket::Connect(uint32_t address, int port, uint32_t bindAddress) {
   if (fd_ >= 0) Close();
   state_ = kInConnect;
   errorFlag_ = false;
+  pendingFailure_ = 0;
+  readiness_ = {};
   auto failStep = [this](const char *step) {
     int error = MapErrno(errno);
     DebugLog(error, "%s", step);
@@ -174,7 +179,10 @@ void CLVSocket::Fail(int error) {
   queue_.clear();
   if (state_ == kFailed) return;
   state_ = kFailed;
-  OnFailed(error);
+  if (sending_)
+    pendingFailure_ = error;
+  else
+    OnFailed(error);
 }
 
 int CLVSocket::Send(const uint8_t *data, size_t length) {
@@ -184,6 +192,11 @@ int CLVSocket::Send(const uint8_t *data, size_t length) {
     return kErrNotConnected;
   }
   if (length == 0) return 0;
+  struct Sending {
+    bool &flag;
+    explicit Sending(bool &f) : flag(f) { flag = true; }
+    ~Sending() { flag = false; }
+  } sending(sending_);
   const bool owner = std::this_thread::get_id() == owner_;
   int64_t now = NowSeconds();
   lastSend_ = now;
@@ -208,12 +221,7 @@ int CLVSocket::Send(const uint8_t *data, size_t length) {
   if (queue_.size() > kQueueHardLimit) {
     DebugLog(0, "sock sendQueued max queue length (size=%d max=%d) exceeded.", static_cast<int>(queue_.size()),
              static_cast<int>(kQueueHardLimit));
-    receiveLength_ = 0;
-    queue_.clear();
-    if (state_ != kFailed) {
-      state_ = kFailed;
-      OnFailed(-2);
-    }
+    Fail(-2);
     return -2;
   }
   queue_.push_back({std::vector<uint8_t>(data, data + length)});
@@ -329,11 +337,30 @@ int CLVSocket::ReadOnce(int64_t now, bool *gotData) {
   return error;
 }
 
+short CLVSocket::WaitEvents() const {
+  if (fd_ < 0 || errorFlag_) return 0;
+  if (state_ == kConnecting) return POLLOUT;
+  if (state_ != kConnected) return 0;
+  return static_cast<short>(POLLIN | (queue_.empty() ? 0 : POLLOUT));
+}
+
 int CLVSocket::Poll(int64_t now) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  // What the wait loop saw, if it looked; anything it did not see waits for
+  // the next pass.
+  const Readiness seen = std::exchange(readiness_, Readiness{});
+  const bool known = CWaitSet::Seen(seen);
+  const bool readable = !known || (seen.events & (POLLIN | POLLERR | POLLHUP | POLLNVAL));
+  const bool writable = !known || (seen.events & (POLLOUT | POLLERR | POLLHUP | POLLNVAL));
   if (state_ == kIdle) return kErrNotSocket;
+  if (state_ == kFailed && pendingFailure_ != 0) {
+    const int error = std::exchange(pendingFailure_, 0);
+    OnFailed(error);
+    return error;
+  }
   if (state_ == kFailed || state_ == 5) return kErrShutdown;
   if (state_ == kConnecting) {
+    if (!writable) return 0;
     short revents = 0;
     if (!PollFor(fd_, POLLOUT, &revents)) return 0;
     int pending = PendingError(fd_);
@@ -348,13 +375,13 @@ int CLVSocket::Poll(int64_t now) {
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     OnConnected();
   }
-  for (int read = 0; read < 10 && state_ == kConnected; ++read) {
+  for (int read = 0; readable && read < 10 && state_ == kConnected; ++read) {
     bool gotData = false;
     int rc = ReadOnce(now, &gotData);
     if (rc != 0) return rc;
     if (!gotData && receiveCapacity_ - receiveLength_ >= 2048) break;
   }
-  return state_ == kConnected ? FlushQueue() : 0;
+  return state_ == kConnected && writable ? FlushQueue() : 0;
 }
 
 int CLVSocket::Close() {
@@ -370,6 +397,8 @@ int CLVSocket::Close() {
   recordedSendBuffer_ = recordedReceiveBuffer_ = 0;
   receiveLength_ = 0;
   errorFlag_ = false;
+  pendingFailure_ = 0;  // closed on purpose: nothing is reported as lost
+  readiness_ = {};
   state_ = kClosed;
   ApplyReceivePolicy(NowSeconds());
   if (receiveLength_ == 0 && receiveCapacity_ == kInitialReceiveCapacity) receive_.reset();

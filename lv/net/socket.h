@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "api/wait_set.h"
+
 namespace lv {
 
 class CLVSocketBase {
@@ -44,6 +46,8 @@ class CLVSocketBase {
     bytesReceived_ = bytesSent_ = 0;
   }
   int fd() const { return fd_; }
+  // A send that failed leaves the failed notification to the next poll step.
+  bool FailurePending() const { return pendingFailure_ != 0; }
 
  protected:
   struct QueueEntry {
@@ -68,6 +72,11 @@ class CLVSocketBase {
   int64_t lastReceive_ = 0;
   int64_t lastSend_ = 0;
   bool errorFlag_ = false;
+  // Failures found while sending are not notified there: a send may come from
+  // any export, and the notification runs the caller's handlers.
+  bool sending_ = false;
+  int pendingFailure_ = 0;
+  Readiness readiness_;
   std::recursive_mutex lock_;
 };
 
@@ -82,8 +91,13 @@ class CLVSocket : public CLVSocketBase {
   int Connect(uint32_t address, int port, uint32_t bindAddress = 0);
   // 0, an error, kErrNotConnected, or -2 when the queue overflowed.
   int Send(const uint8_t *data, size_t length);
-  // One round of connect completion, receiving and flushing.
+  // One round of connect completion, receiving and flushing; also where a
+  // failure of an earlier send is notified.
   int Poll(int64_t now);
+  // The poll(2) events to wait for between passes (0: none), and where the
+  // wait says what it saw; the next Poll reads that once instead of asking.
+  short WaitEvents() const;
+  Readiness &readiness() { return readiness_; }
   int Close();
 
   // The received bytes not yet consumed by the framing layer.
@@ -110,7 +124,8 @@ class CLVSocket : public CLVSocketBase {
   virtual void OnFailed(int error) {}
   virtual void OnConnected() {}
 
-  // Fails the connection: buffers emptied, state 4, one failed notification.
+  // Fails the connection: buffers emptied, state 4, one failed notification
+  // (from the next poll step when the failure was found while sending).
   void Fail(int error);
 
  private:

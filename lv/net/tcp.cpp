@@ -4,13 +4,15 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <mutex>
+
+#include "api/library.h"
 
 namespace lv {
 
@@ -44,6 +46,7 @@ DebugSink &Sink() {
   return *sink;
 }
 std::mutex g_clockMutex;
+std::atomic<bool> g_secondsReplaced{false};  // spares every read the lock
 SecondsClock &ClockOverride() {
   static auto *clock = new SecondsClock();
   return *clock;
@@ -77,13 +80,16 @@ void DebugLog(int error, const char *format, ...) {
 }
 
 int64_t NowSeconds() {
-  std::lock_guard<std::mutex> guard(g_clockMutex);
-  if (ClockOverride()) return ClockOverride()();
-  return static_cast<int64_t>(std::time(nullptr));
+  if (g_secondsReplaced.load(std::memory_order_relaxed)) {
+    std::lock_guard<std::mutex> guard(g_clockMutex);
+    if (ClockOverride()) return ClockOverride()();
+  }
+  return static_cast<int64_t>(WallClockMs() / 1000);
 }
 
 void SetSecondsClock(SecondsClock clock) {
   std::lock_guard<std::mutex> guard(g_clockMutex);
+  g_secondsReplaced.store(static_cast<bool>(clock));
   ClockOverride() = std::move(clock);
 }
 

@@ -39,7 +39,7 @@ void DebugLog(int error, const char *format, ...) __attribute__((format(printf, 
 using DebugSink = std::function<void(const std::string &line)>;
 void SetDebugSink(DebugSink sink);
 
-// The current wall-clock second; tests may replace it.
+// The current second of the wall clock (WallClockMs); tests may replace it.
 using SecondsClock = std::function<int64_t()>;
 int64_t NowSeconds();
 void SetSecondsClock(SecondsClock clock);  // empty restores the system clock

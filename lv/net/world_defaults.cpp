@@ -228,8 +228,8 @@ const TextDefault kTextDefaults[] = {
     {LV_WORLD_SPEAK_RIGHT, "*"},
     {LV_WORLD_SPECIAL_COMMANDS_RIGHT, "*"},
     {LV_WORLD_VOIP_RIGHT, "*"},
-    // The object server is configured per world; nothing is assumed here.
-    {LV_WORLD_OBJECT_PATH, ""},
+    // A world names its object server only when it has one of its own.
+    {LV_WORLD_OBJECT_PATH, LV_DEFAULT_OBJECT_PATH},
 };
 const int kDataDefaults[] = {LV_WORLD_OBJECT_PASSWORD, LV_WORLD_CAV_OBJECT_PASSWORD};
 }  // namespace

@@ -14,7 +14,8 @@
 namespace lv {
 
 // Runs `body(instance, engine)` under the global lock after the 444 and 445
-// checks. Instances without a network session answer 439.
+// checks. Instances without a network session answer 439. The instance stays
+// allocated until the body has returned, whatever its handlers do.
 template <typename Body>
 int RunOperation(Body &&body) noexcept {
   return Guarded(LV_RC_OUT_OF_MEMORY, [&]() -> int {
@@ -24,6 +25,7 @@ int RunOperation(Body &&body) noexcept {
     if (s.current == nullptr) return LV_RC_NO_INSTANCE;
     CSessionEngine *engine = CSessionEngine::Of(*s.current);
     if (engine == nullptr || s.current->destroyed) return LV_RC_NO_CONNECTION;
+    DispatchScope pin;
     return body(*s.current, *engine);
   });
 }

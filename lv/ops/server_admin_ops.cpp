@@ -23,6 +23,7 @@ int ServerAdmin(const char *host, int port, const char *password, lv_handle *out
   // Listed and current before anything can happen on the connection: the
   // login callback is raised for listed instances only.
   CLVSDK *instance = AddInstance();
+  DispatchScope pin;  // the login's handlers run before this returns
 
   CSessionEngine *engine = CSessionEngine::Of(*instance);
   int rc = engine ? engine->ConnectAdmin(address, port, std::move(secret)) : LV_RC_NO_CONNECTION;

@@ -43,6 +43,9 @@ caretakers = 2, 3
 
 [world Closed]
 enter_right = 3
+
+[world Avatars]
+enable_cav = 32
 )";
 
 struct Seen {
@@ -427,4 +430,19 @@ TEST_F(SessionE2E, ConsoleMessagesAndTeleportsArrive) {
   EXPECT_TRUE(PumpUntil([] { return g_teleportX == 12345; })) << "teleport";
   EXPECT_EQ(g_teleportWorld, "Beta");
   (void)visitor;
+}
+
+// A world that names no object server gets the library's default location,
+// so a custom avatar the world allows its bots is not refused for want of
+// an object path.
+TEST_F(SessionE2E, AWorldWithoutAnObjectPathGetsTheDefaultOne) {
+  lv_handle h = nullptr;
+  ASSERT_EQ(Login(&h, 2, "alice-secret", "Ann"), 0);
+  ASSERT_EQ(lv_enter("Avatars"), 0);
+  EXPECT_STREQ(lv_string(LV_WORLD_OBJECT_PATH), LV_DEFAULT_OBJECT_PATH);
+  EXPECT_STRNE(LV_DEFAULT_OBJECT_PATH, "");
+  EXPECT_EQ(lv_int(LV_WORLD_ENABLE_CAV), 32);  // bots may wear one
+  lv_int_set(LV_MY_TYPE, 0xFFFD);
+  ASSERT_EQ(lv_state_change(), 0);
+  EXPECT_EQ(lv_int(LV_MY_TYPE), 0xFFFD);
 }

@@ -114,10 +114,38 @@ TEST(Socket, QueueHoldsAtMost513Entries) {
   EXPECT_EQ(s.Send(small, sizeof small), 0);
   EXPECT_EQ(s.queuedEntries(), 513u);
   EXPECT_EQ(s.Send(small, sizeof small), -2);
-  EXPECT_EQ(s.failures, std::vector<int>{-2});
   EXPECT_EQ(s.queuedEntries(), 0u);
   EXPECT_EQ(s.state(), CLVSocket::kFailed);
+  // A send never runs the failed notification itself: the next poll step
+  // does, once.
+  EXPECT_TRUE(s.failures.empty());
+  EXPECT_EQ(s.Poll(lv::NowSeconds()), -2);
+  EXPECT_EQ(s.Poll(lv::NowSeconds()), lv::kErrShutdown);
+  EXPECT_EQ(s.failures, std::vector<int>{-2});
   ::close(pair[1]);
+}
+
+TEST(Socket, APeerResetSeenBySendIsNotifiedByThePollStep) {
+  Listener listener;
+  RecordingSocket s;
+  ASSERT_EQ(s.Connect(htonl(INADDR_LOOPBACK), listener.port), 0);
+  int peer = listener.Accept();
+  PollUntil(s, [&] { return s.state() == CLVSocket::kConnected; });
+  linger abort{1, 0};
+  ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  ::close(peer);  // a reset, so the next send fails
+  const uint8_t byte = 1;
+  int rc = 0;
+  for (int i = 0; i < 100 && rc == 0; ++i) {
+    rc = s.Send(&byte, 1);
+    usleep(1000);
+  }
+  EXPECT_NE(rc, 0);
+  EXPECT_EQ(s.state(), CLVSocket::kFailed);
+  EXPECT_TRUE(s.failures.empty());
+  EXPECT_EQ(s.Send(&byte, 1), lv::kErrNotConnected);
+  EXPECT_EQ(s.Poll(lv::NowSeconds()), rc);
+  EXPECT_EQ(s.failures, std::vector<int>{rc});
 }
 
 TEST(Socket, QueuedBytesArriveInOrder) {
