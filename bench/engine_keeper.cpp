@@ -36,20 +36,6 @@ const std::array<std::string, 8> kLines = {
     "see you all tomorrow at 8",
 };
 
-class QuietHost : public CRobotHost {
- public:
-  void ErrorLine(const std::string&) override {}
-  void ErrorMessageBox(const std::string&) override {}
-  void ClearErrorLog() override {}
-  void StatusText(const std::string&) override {}
-  void MidiStatusText(const std::string&) override {}
-  void RunningStateChanged(bool) override {}
-  void UserLogLine(const std::string&) override {}
-  void DictionaryChanged() override {}
-  void DataChanged() override {}
-  void QuitRequested() override {}
-};
-
 // One engine with its first-start dictionary, 1 000 avatars in sight and
 // every chat criterion switched on.
 struct Bench {
@@ -94,7 +80,7 @@ struct Bench {
     return n;
   }
 
-  QuietHost host;
+  CNullRobotHost host;
   std::string dir;
   std::int64_t now = kT0;
   std::int64_t next = 0;  // the next line of the conversation

@@ -60,6 +60,15 @@ class QuietHost : public CRobotHost {
   void QuitRequested() override {}
 };
 
+// A throw-away directory with the bot's settings for the server's port.
+std::string BotDirectory(int port) {
+  char pattern[] = "/tmp/corvane-bench-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  std::ofstream(dir + "/Corvane.ini") << "[login]\nuniverse=127.0.0.1:" << port
+                                      << "\nid=7\nprivpw=bench-bot-pw\nname=Corvane\nlocation=Beta 0n 0w 0a 0\n";
+  return dir;
+}
+
 int g_replies = 0;
 void OnActorChat() {
   const char *text = lv_string(LV_CHAT_MESSAGE);
@@ -72,10 +81,7 @@ void BM_BotReply(benchmark::State &state) {
     state.SkipWithError("lvserver did not start");
     return;
   }
-  char pattern[] = "/tmp/corvane-bench-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
-  std::ofstream(dir + "/Corvane.ini") << "[login]\nuniverse=127.0.0.1:" << server.port()
-                                      << "\nid=7\nprivpw=bench-bot-pw\nname=Corvane\nlocation=Beta 0n 0w 0a 0\n";
+  const std::string dir = BotDirectory(server.port());
   QuietHost host;
   {
     corvane::CRobot robot(dir, host);
@@ -174,10 +180,7 @@ void BM_HeadlessReply(benchmark::State &state) {
     state.SkipWithError("lvserver did not start");
     return;
   }
-  char pattern[] = "/tmp/corvane-bench-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
-  std::ofstream(dir + "/Corvane.ini") << "[login]\nuniverse=127.0.0.1:" << server.port()
-                                      << "\nid=7\nprivpw=bench-bot-pw\nname=Corvane\nlocation=Beta 0n 0w 0a 0\n";
+  const std::string dir = BotDirectory(server.port());
   const std::string program = CorvanePath();
   pid_t bot = fork();
   if (bot == 0) {
