@@ -165,10 +165,14 @@ void BM_ThousandIdleInstances(benchmark::State &state) {
     auto settleStart = std::chrono::steady_clock::now();
     for (int i = 0; i < 200; ++i) lv_wait(0);
     ReceivedKiB(joined);
-    for (double heard = 1e9; heard > 64 && std::chrono::steady_clock::now() - settleStart < std::chrono::seconds(120);) {
+    // lvserver fans every arrival out to everybody and drains that backlog
+    // for a while after the last join: idle means three quiet seconds in a row.
+    for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() - settleStart < std::chrono::seconds(300);) {
       lv_wait(1000);
-      heard = ReceivedKiB(joined);
+      quiet = ReceivedKiB(joined) <= 16 ? quiet + 1 : 0;
     }
+    state.counters["settle_s"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - settleStart).count();
     long rssAfter = ResidentKiB();
     double cpuStart = CpuSeconds();
     auto pumpStart = std::chrono::steady_clock::now();
