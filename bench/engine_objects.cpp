@@ -43,18 +43,10 @@ caretakers = 2
 build_right = *
 )";
 
-class QuietHost : public CRobotHost {
+// Only errors are worth seeing while measuring.
+class QuietHost : public CNullRobotHost {
  public:
   void ErrorLine(const std::string &line) override { std::fprintf(stderr, "corvane: %s", line.c_str()); }
-  void ErrorMessageBox(const std::string &) override {}
-  void ClearErrorLog() override {}
-  void StatusText(const std::string &) override {}
-  void MidiStatusText(const std::string &) override {}
-  void RunningStateChanged(bool) override {}
-  void UserLogLine(const std::string &) override {}
-  void DictionaryChanged() override {}
-  void DataChanged() override {}
-  void QuitRequested() override {}
 };
 
 lvtest::LvServerProcess *g_server = nullptr;

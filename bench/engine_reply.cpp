@@ -46,18 +46,10 @@ password = alice-secret
 [world Beta]
 )";
 
-class QuietHost : public CRobotHost {
+// Only errors are worth seeing while measuring.
+class QuietHost : public CNullRobotHost {
  public:
   void ErrorLine(const std::string &line) override { std::fprintf(stderr, "corvane: %s\n", line.c_str()); }
-  void ErrorMessageBox(const std::string &line) override { ErrorLine(line); }
-  void ClearErrorLog() override {}
-  void StatusText(const std::string &) override {}
-  void MidiStatusText(const std::string &) override {}
-  void RunningStateChanged(bool) override {}
-  void UserLogLine(const std::string &) override {}
-  void DictionaryChanged() override {}
-  void DataChanged() override {}
-  void QuitRequested() override {}
 };
 
 // A throw-away directory with the bot's settings for the server's port.

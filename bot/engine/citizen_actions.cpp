@@ -149,10 +149,8 @@ void CCitizenActions::Resolved(std::uint64_t id, int error, const std::string& h
 void CCitizenActions::ReplyTo(const AddressRequest& request, std::string_view format,
                               const std::vector<std::string>& values) {
   // The answer may come long after the request: %a is the requester again.
-  std::string current = robot_.avatarName;
-  robot_.avatarName = request.requester;
+  CCurrentAvatar requester(robot_, request.requester);
   robot_.ReplyFormatted(request.session, request.mode, format, values);
-  robot_.avatarName = current;
 }
 
 }  // namespace corvane

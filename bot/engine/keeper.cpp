@@ -23,20 +23,6 @@ bool ShoutedLine(std::string_view line) {
   return std::none_of(line.begin(), line.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-// Sets %a for the duration of one step and puts the old name back.
-class CurrentAvatar {
- public:
-  CurrentAvatar(CRobot& robot, std::string name)
-      : robot_(robot), saved_(std::exchange(robot.avatarName, std::move(name))) {}
-  ~CurrentAvatar() { robot_.avatarName = std::move(saved_); }
-  CurrentAvatar(const CurrentAvatar&) = delete;
-  CurrentAvatar& operator=(const CurrentAvatar&) = delete;
-
- private:
-  CRobot& robot_;
-  std::string saved_;
-};
-
 }  // namespace
 
 int EjectSession(CRobot& robot, std::int32_t session, std::int32_t seconds) {
@@ -67,7 +53,7 @@ bool CKeeper::WarnOrEject(std::int32_t session, std::string_view ejectMessage,
   const CIniData& ini = robot_.Ini();
   CUserEntry& avatar = robot_.Roster().GetOrCreate(session);
   const std::string name = avatar.name;
-  CurrentAvatar current(robot_, name);
+  CCurrentAvatar current(robot_, name);
   if (avatar.IsBot() && ini.protBots) return false;
 
   if (useWarnings && !ini.noWarnings) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/ini_data.h"
@@ -210,6 +211,21 @@ class CRobot {
   CRightsLookup* rights_ = nullptr;
   CObjectCache* objects_ = nullptr;
   CWorldSchedule* schedule_ = nullptr;
+};
+
+// Sets %a for the duration of one step and puts the old name back (a
+// warning or a late answer speaks of somebody else than the event did).
+class CCurrentAvatar {
+ public:
+  CCurrentAvatar(CRobot& robot, std::string name)
+      : robot_(robot), saved_(std::exchange(robot.avatarName, std::move(name))) {}
+  ~CCurrentAvatar() { robot_.avatarName = std::move(saved_); }
+  CCurrentAvatar(const CCurrentAvatar&) = delete;
+  CCurrentAvatar& operator=(const CCurrentAvatar&) = delete;
+
+ private:
+  CRobot& robot_;
+  std::string saved_;
 };
 
 }  // namespace corvane

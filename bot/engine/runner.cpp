@@ -9,34 +9,33 @@
 namespace corvane {
 
 void CRunner::Post(Command command) {
-  if (command == Command::kQuit) {
-    RequestQuit();
-    return;
+  switch (command) {
+    case Command::kQuit:
+      RequestQuit();
+      return;
+    case Command::kStart:
+      Post([this] { target_.Start(); });
+      return;
+    case Command::kStop:
+      Post([this] { target_.Stop(); });
+      return;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  queue_.push_back(Item{command, {}});
 }
 
 void CRunner::Post(std::function<void()> change) {
   std::lock_guard<std::mutex> lock(mutex_);
-  queue_.push_back(Item{Command::kStart, std::move(change)});
+  queue_.push_back(std::move(change));
 }
 
 void CRunner::Drain() {
-  std::vector<Item> items;
+  std::vector<std::function<void()>> items;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     items.swap(queue_);
   }
-  for (Item& item : items) {
+  for (auto& item : items) {
     if (quit_.load(std::memory_order_relaxed)) return;
-    if (item.change) {
-      item.change();
-    } else if (item.command == Command::kStart) {
-      target_.Start();
-    } else if (item.command == Command::kStop) {
-      target_.Stop();
-    }
+    item();
   }
 }
 

@@ -66,16 +66,12 @@ class CRunner {
   void RequestQuit() { quit_.store(true, std::memory_order_relaxed); }
 
  private:
-  struct Item {
-    Command command;
-    std::function<void()> change;
-  };
   void Drain();
 
   CRunnerTarget& target_;
   CRunnerPump& pump_;
   std::mutex mutex_;
-  std::vector<Item> queue_;
+  std::vector<std::function<void()>> queue_;
   std::atomic<bool> quit_{false};
 };
 

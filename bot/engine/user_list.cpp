@@ -35,16 +35,16 @@ CUserEntry* CUserList::FindPresent(std::string_view name) {
 }
 
 void CUserList::RemoveSession(std::int32_t session) {
-  std::erase_if(entries_, [&](const auto& e) { return e->session == session; });
+  if (std::erase_if(entries_, [&](const auto& e) { return e->session == session; })) ++generation_;
 }
 
 void CUserList::RemoveName(std::string_view name) {
-  std::erase_if(entries_, [&](const auto& e) { return EqualsNoCase(e->name, name); });
+  if (std::erase_if(entries_, [&](const auto& e) { return EqualsNoCase(e->name, name); })) ++generation_;
 }
 
 void CUserList::ClearPresent(bool keepAbsent, std::int64_t now) {
   if (!keepAbsent) {
-    std::erase_if(entries_, [](const auto& e) { return e->present != 0; });
+    if (std::erase_if(entries_, [](const auto& e) { return e->present != 0; })) ++generation_;
     return;
   }
   for (auto& e : entries_) {

@@ -75,6 +75,10 @@ class CUserList {
   // present entries go, or with `keepAbsent` stay as departed avatars.
   void ClearPresent(bool keepAbsent, std::int64_t now);
 
+  // Goes up whenever entries are removed: a pointer to an entry taken at an
+  // earlier generation may be stale.
+  std::uint64_t Generation() const { return generation_; }
+
   // Set at every arrival; cleared when citizen resolution runs out of work.
   bool citizensPending = false;
   // Set while a blocking citizen lookup runs.
@@ -82,6 +86,29 @@ class CUserList {
 
  private:
   std::vector<std::unique_ptr<CUserEntry>> entries_;
+  std::uint64_t generation_ = 0;
+};
+
+// One avatar's entry across several steps that may remove entries: looked
+// up again only when the roster has removed something since.
+class CUserRef {
+ public:
+  CUserRef(CUserList& roster, std::int32_t session)
+      : roster_(roster), session_(session), generation_(roster.Generation()),
+        entry_(roster.FindSession(session)) {}
+  CUserEntry* Get() {
+    if (generation_ != roster_.Generation()) {
+      generation_ = roster_.Generation();
+      entry_ = roster_.FindSession(session_);
+    }
+    return entry_;
+  }
+
+ private:
+  CUserList& roster_;
+  std::int32_t session_;
+  std::uint64_t generation_;
+  CUserEntry* entry_;
 };
 
 }  // namespace corvane

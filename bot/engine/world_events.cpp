@@ -75,11 +75,11 @@ void CRobot::OnAvatarAdd() {
   u.secureWarned = u.secureEjected = 0;
   ReadPosition(u);
   roster_.citizensPending = true;
+  CUserRef arrived(roster_, session);
   for (auto& c : components_) {
     // A component may eject the avatar; the entry stays until it leaves.
-    CUserEntry* arrived = roster_.FindSession(session);
-    if (!arrived) break;
-    c->OnAvatarAdd(*arrived);
+    if (!arrived.Get()) break;
+    c->OnAvatarAdd(*arrived.Get());
   }
 }
 
@@ -87,11 +87,10 @@ void CRobot::OnAvatarChange() {
   CUserEntry& u = roster_.GetOrCreate(lv_int(LV_AVATAR_SESSION));
   u.lastActivity = Now();
   ReadPosition(u);
-  std::int32_t session = u.session;
+  CUserRef moved(roster_, u.session);
   for (auto& c : components_) {
-    CUserEntry* moved = roster_.FindSession(session);
-    if (!moved) break;
-    c->OnAvatarChange(*moved);
+    if (!moved.Get()) break;
+    c->OnAvatarChange(*moved.Get());
   }
 }
 
@@ -119,11 +118,11 @@ void CRobot::OnChat() {
   if (chat.type == 2 && ini_.reportWhisper) {
     ReportToOwners(FormatText("Whisper from %s: %s", {avatarName, chat.text}));
   }
-  chat.speaker = roster_.FindSession(chat.session);
-  if (chat.speaker) chat.speaker->lastActivity = Now();
+  CUserRef speaker(roster_, chat.session);
+  if (speaker.Get()) speaker.Get()->lastActivity = Now();
   for (auto& c : components_) {
-    // Replies may change the roster; the speaker is looked up again.
-    chat.speaker = roster_.FindSession(chat.session);
+    // Replies may remove entries; the speaker is found again after that.
+    chat.speaker = speaker.Get();
     if (c->OnChat(chat)) return;
   }
 }

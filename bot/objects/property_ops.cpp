@@ -18,6 +18,16 @@ int SetTexts(const CLVObject& values) {
   return lv_string_set(LV_OBJECT_ACTION, values.action.c_str());
 }
 
+// Where an object goes and how it is turned.
+void SetPlacement(const CLVObject& values) {
+  lv_int_set(LV_OBJECT_X, values.x);
+  lv_int_set(LV_OBJECT_Y, values.y);
+  lv_int_set(LV_OBJECT_Z, values.z);
+  lv_int_set(LV_OBJECT_YAW, values.yaw);
+  lv_int_set(LV_OBJECT_TILT, values.tilt);
+  lv_int_set(LV_OBJECT_ROLL, values.roll);
+}
+
 }  // namespace
 
 int CLVProperty::ChangeObject(const CLVObject& cached, const CLVObject& values,
@@ -25,12 +35,7 @@ int CLVProperty::ChangeObject(const CLVObject& cached, const CLVObject& values,
   lv_int_set(LV_OBJECT_OLD_NUMBER, cached.number);
   lv_int_set(LV_OBJECT_OLD_X, cached.x);
   lv_int_set(LV_OBJECT_OLD_Z, cached.z);
-  lv_int_set(LV_OBJECT_X, values.x);
-  lv_int_set(LV_OBJECT_Y, values.y);
-  lv_int_set(LV_OBJECT_Z, values.z);
-  lv_int_set(LV_OBJECT_YAW, values.yaw);
-  lv_int_set(LV_OBJECT_TILT, values.tilt);
-  lv_int_set(LV_OBJECT_ROLL, values.roll);
+  SetPlacement(values);
   lv_int_set(LV_OBJECT_OWNER, cached.owner);
   lv_int_set(LV_OBJECT_TYPE, 0);
   if (int rc = SetTexts(values)) return rc;
@@ -54,12 +59,7 @@ int CLVProperty::DeleteObject(const CLVObject& cached) {
 }
 
 int CLVProperty::AddObject(const CLVObject& object) {
-  lv_int_set(LV_OBJECT_X, object.x);
-  lv_int_set(LV_OBJECT_Y, object.y);
-  lv_int_set(LV_OBJECT_Z, object.z);
-  lv_int_set(LV_OBJECT_YAW, object.yaw);
-  lv_int_set(LV_OBJECT_ROLL, object.roll);
-  lv_int_set(LV_OBJECT_TILT, object.tilt);
+  SetPlacement(object);
   lv_int_set(LV_OBJECT_TYPE, object.type);
   if (int rc = SetTexts(object)) return rc;
   return lv_object_add();

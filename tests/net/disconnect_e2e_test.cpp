@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lvserver_process.h"
+#include "offset_clock.h"
 #include "net/session_engine.h"
 #include "net/tcp.h"
 #include "wire/message_catalog.h"
@@ -48,19 +49,6 @@ int ClosedPort() {
   return ntohs(a.sin_port);
 }
 
-std::atomic<int64_t> g_clockOffset{0};
-void UseOffsetClock() {
-  g_clockOffset = 0;
-  lv::SetSecondsClock([] { return static_cast<int64_t>(std::time(nullptr)) + g_clockOffset.load(); });
-}
-// Moves the session clock on in steps until `done`, pumping in between.
-bool AdvanceUntil(const std::function<bool()> &done, int stepSeconds) {
-  for (int i = 0; i < 40 && !done(); ++i) {
-    g_clockOffset += stepSeconds;
-    PumpUntil(done, 1);
-  }
-  return done();
-}
 
 int g_universeDisconnects = 0, g_worldDisconnects = 0, g_worldEntries = 0;
 

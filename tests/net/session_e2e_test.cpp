@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lvserver_process.h"
+#include "offset_clock.h"
 #include "tcp_relay.h"
 #include "net/session_engine.h"
 #include "net/tcp.h"
@@ -250,19 +251,6 @@ TEST_F(SessionE2E, SayRateLimit) {
 
 namespace {
 int g_worldAttributes = 0;
-std::atomic<int64_t> g_clockOffset{0};
-void UseOffsetClock() {
-  g_clockOffset = 0;
-  lv::SetSecondsClock([] { return static_cast<int64_t>(std::time(nullptr)) + g_clockOffset.load(); });
-}
-// Moves the session clock on in steps until `done`, pumping in between.
-bool AdvanceUntil(const std::function<bool()> &done, int stepSeconds) {
-  for (int i = 0; i < 40 && !done(); ++i) {
-    g_clockOffset += stepSeconds;
-    PumpUntil(done, 1);
-  }
-  return done();
-}
 }  // namespace
 
 TEST_F(SessionE2E, SilentServerIsDroppedAndTheWatchdogEntersAgain) {
@@ -390,7 +378,13 @@ TEST_F(SessionE2E, ChatAndPresenceRequestRules) {
   ASSERT_EQ(lv_state_change(), 0);
   EXPECT_EQ(lv_int(LV_MY_TYPE), 0);
 
-  ASSERT_TRUE(PumpUntil([&] { return LastReceived(server_->Log(), "MSG_LISTEN").size() > 0; }));
+  // The state changes travel behind the listen on the same connection: wait
+  // until the server has read the last of them too.
+  ASSERT_TRUE(PumpUntil([&] {
+    std::string log = server_->Log();
+    std::size_t listen = log.rfind("MSG_LISTEN(211)"), state = log.rfind("MSG_STATE_CHANGE(74)");
+    return listen != std::string::npos && state != std::string::npos && state > listen;
+  }));
   std::string log = server_->Log();
   EXPECT_NE(LastReceived(log, "MSG_LISTEN(211)").find("376=499"), std::string::npos) << "0x1F3";
   EXPECT_NE(LastReceived(log, "channel zero").find("376=1"), std::string::npos);
