@@ -6,7 +6,7 @@
 
 CBadNameList::CBadNameList(std::string section) : CIniBase(std::move(section)) {}
 
-CBadNameList::CBadNameList(const CBadNameList& other) : CIniBase("") { CopyFrom(other); }
+CBadNameList::CBadNameList(const CBadNameList& other) : CIniBase(Detached{}) { CopyFrom(other); }
 
 CBadNameList& CBadNameList::operator=(const CBadNameList& other) {
   CopyFrom(other);

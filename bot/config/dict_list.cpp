@@ -159,7 +159,7 @@ const std::string& CDictMember::Data(int n) const {
 
 CIniDictList::CIniDictList(std::string section) : CIniBase(std::move(section)) {}
 
-CIniDictList::CIniDictList(const CIniDictList& other) : CIniBase("") { CopyFrom(other); }
+CIniDictList::CIniDictList(const CIniDictList& other) : CIniBase(Detached{}) { CopyFrom(other); }
 
 CIniDictList& CIniDictList::operator=(const CIniDictList& other) {
   CopyFrom(other);

@@ -93,7 +93,10 @@ CIniBase::CIniBase(std::string section) : section_(std::move(section)) {
   *link = this;
 }
 
+CIniBase::CIniBase(Detached) : excluded_(true), detached_(true) {}
+
 CIniBase::~CIniBase() {
+  if (detached_) return;
   for (CIniBase** link = &g_head; *link; link = &(*link)->next_) {
     if (*link == this) {
       *link = next_;

@@ -13,6 +13,11 @@ using IniErrorSink = std::function<void(const std::string&)>;
 class CIniBase {
  public:
   explicit CIniBase(std::string section);
+  // A working copy of a list: it never enters the registry, so it is never
+  // loaded or saved in bulk and may be made on another thread than the one
+  // that owns the settings (the window edits copies while the engine runs).
+  struct Detached {};
+  explicit CIniBase(Detached);
   virtual ~CIniBase();  // leaves the registry
   CIniBase(const CIniBase&) = delete;
   CIniBase& operator=(const CIniBase&) = delete;
@@ -75,6 +80,7 @@ class CIniBase {
 
  private:
   bool excluded_ = false;
+  bool detached_ = false;
   CIniBase* next_ = nullptr;
   std::string section_;
 };

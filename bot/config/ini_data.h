@@ -127,6 +127,15 @@ class CIniData {
   CIniInt secEjectFullArea{"ejection", "secejectfullarea", 0};
   CIniInt secWarnFullArea{"ejection", "secwarnfullarea", 1};
   CIniInt secWarnFullRadius{"ejection", "secwarnfullradius", 201};
+  // The raid guard, the dry run and the keeper's audit log: this program's
+  // own additions, all off by default so that older files behave as before.
+  CIniInt raidArrivals{"ejection", "raidarrivals", 0};
+  CIniInt raidSeconds{"ejection", "raidseconds", 0};
+  CIniInt raidSame{"ejection", "raidsame", 0};
+  CIniInt raidMinutes{"ejection", "raidminutes", 0};
+  CIniInt raidTourists{"ejection", "raidtourists", 0};
+  CIniString raidMsg{"ejection", "raidmsg", "The world is protected against a raid. Please behave."};
+  CIniInt dryRun{"ejection", "dryrun", 0};
 
   // objects
   CIniInt objectsActive{"objects", "active", 1};

@@ -19,7 +19,7 @@ std::string_view Trim(std::string_view s) {
 CIniMidiList::CIniMidiList(std::string section) : CIniBase(std::move(section)) {}
 
 CIniMidiList::CIniMidiList(const CIniMidiList& other)
-    : CIniBase(""), lastTime(other.lastTime), filePath_(other.filePath_) {
+    : CIniBase(Detached{}), lastTime(other.lastTime), filePath_(other.filePath_) {
   CopyFrom(other);
 }
 

@@ -4,7 +4,7 @@
 
 CWorldSetList::CWorldSetList(std::string section) : CIniBase(std::move(section)) {}
 
-CWorldSetList::CWorldSetList(const CWorldSetList& other) : CIniBase("") { CopyFrom(other); }
+CWorldSetList::CWorldSetList(const CWorldSetList& other) : CIniBase(Detached{}) { CopyFrom(other); }
 
 CWorldSetList& CWorldSetList::operator=(const CWorldSetList& other) {
   CopyFrom(other);

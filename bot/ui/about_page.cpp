@@ -1,0 +1,4 @@
+#include "ui/about_page.h"
+
+CAboutPage::CAboutPage(CEngineLink& engine, QWidget* parent)
+    : CSettingsPage(engine, help::kAboutPage, "About", parent) {}

@@ -1,0 +1,4 @@
+#include "ui/dictionary_page.h"
+
+CDictionaryPage::CDictionaryPage(CEngineLink& engine, QWidget* parent)
+    : CSettingsPage(engine, help::kDictionaryPage, "Dictionary", parent) {}

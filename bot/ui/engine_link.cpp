@@ -1,0 +1,111 @@
+#include "ui/engine_link.h"
+
+#include "engine/robot.h"
+#include "engine/runner.h"
+
+// The engine's host: every call is re-posted to the GUI thread as a signal
+// of the link. Texts are taken as UTF-8.
+class CWindowHost : public CRobotHost {
+ public:
+  explicit CWindowHost(CEngineLink& link) : link_(link) {}
+
+  void ErrorLine(const std::string& line) override { Emit(&CEngineLink::errorLine, line); }
+  void ErrorMessageBox(const std::string& line) override {
+    Emit(&CEngineLink::errorMessageBox, line);
+  }
+  void ClearErrorLog() override { Emit(&CEngineLink::clearErrorLog); }
+  void StatusText(const std::string& text) override { Emit(&CEngineLink::statusText, text); }
+  void MidiStatusText(const std::string& text) override {
+    Emit(&CEngineLink::midiStatusText, text);
+  }
+  void RunningStateChanged(bool running) override {
+    QMetaObject::invokeMethod(
+        &link_, [l = &link_, running] { emit l->runningStateChanged(running); },
+        Qt::QueuedConnection);
+  }
+  void UserLogLine(const std::string& line) override { Emit(&CEngineLink::userLogLine, line); }
+  void DictionaryChanged() override { Emit(&CEngineLink::dictionaryChanged); }
+  void DataChanged() override { Emit(&CEngineLink::dataChanged); }
+  void QuitRequested() override { Emit(&CEngineLink::quitRequested); }
+  void SecureAreaChanged(bool active) override {
+    QMetaObject::invokeMethod(
+        &link_, [l = &link_, active] { emit l->secureAreaChanged(active); },
+        Qt::QueuedConnection);
+  }
+  void PropertyStatusText(const std::string& text) override {
+    Emit(&CEngineLink::propertyStatusText, text);
+  }
+  void PropertyChanged() override { Emit(&CEngineLink::propertyChanged); }
+  void MidiObjectCount(int count) override {
+    QMetaObject::invokeMethod(
+        &link_, [l = &link_, count] { emit l->midiObjectCount(count); }, Qt::QueuedConnection);
+  }
+
+ private:
+  void Emit(void (CEngineLink::*signal)()) {
+    QMetaObject::invokeMethod(
+        &link_, [l = &link_, signal] { emit(l->*signal)(); }, Qt::QueuedConnection);
+  }
+  void Emit(void (CEngineLink::*signal)(const QString&), const std::string& text) {
+    QString copy = QString::fromStdString(text);
+    QMetaObject::invokeMethod(
+        &link_, [l = &link_, signal, copy] { emit(l->*signal)(copy); }, Qt::QueuedConnection);
+  }
+
+  CEngineLink& link_;
+};
+
+// What the runner needs besides the engine.
+class CRunnerParts {
+ public:
+  explicit CRunnerParts(corvane::CRobot& robot) : driver(robot, /*alwaysStart=*/false) {}
+  corvane::CRobotDriver driver;
+  corvane::CLibraryPump pump;
+};
+
+CEngineLink::CEngineLink(const std::string& directory, QObject* parent)
+    : QObject(parent), host_(std::make_unique<CWindowHost>(*this)) {
+  robot_ = std::make_unique<corvane::CRobot>(directory, *host_);
+  parts_ = std::make_unique<CRunnerParts>(*robot_);
+  runner_ = std::make_unique<corvane::CRunner>(parts_->driver, parts_->pump);
+}
+
+CEngineLink::~CEngineLink() {
+  Shutdown();
+  // The engine leaves the library and saves once more in its destructor.
+  runner_.reset();
+  parts_.reset();
+  robot_.reset();
+}
+
+void CEngineLink::StartThread() {
+  if (thread_.joinable()) return;
+  thread_ = std::thread([this] { runner_->Run(); });
+}
+
+void CEngineLink::Shutdown() {
+  if (!thread_.joinable()) return;
+  runner_->Post(corvane::CRunner::Command::kQuit);
+  thread_.join();
+}
+
+void CEngineLink::Post(std::function<void(corvane::CRobot&)> work) {
+  if (!thread_.joinable()) {
+    work(*robot_);
+    return;
+  }
+  corvane::CRobot* robot = robot_.get();
+  runner_->Post([robot, work = std::move(work)] { work(*robot); });
+}
+
+void CEngineLink::StartBot(std::function<void(bool)> started) {
+  // A running bot restarts.
+  Query<bool>([](corvane::CRobot& robot) { return robot.Start(); }, this,
+              [started = std::move(started)](bool ok) {
+                if (started) started(ok);
+              });
+}
+
+void CEngineLink::StopBot() {
+  Post([](corvane::CRobot& robot) { robot.Stop(); });
+}

@@ -1,0 +1,91 @@
+// The window's side of the engine. The engine (CRobot) runs under its
+// runner on a worker thread; the window never touches it directly. It posts
+// work that runs on the engine's thread between two pumps, and it hears the
+// engine's host calls as Qt signals delivered on the GUI thread.
+//
+// Before StartThread() nothing runs besides the GUI thread, so the window
+// may read the settings directly then (the pages fill themselves from them).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace corvane {
+class CRobot;
+class CRunner;
+}  // namespace corvane
+class CWindowHost;
+
+class CEngineLink : public QObject {
+  Q_OBJECT
+
+ public:
+  // Constructs the engine in `directory` (its settings load here).
+  explicit CEngineLink(const std::string& directory, QObject* parent = nullptr);
+  // Quits the runner (which stops the bot and saves) and joins its thread.
+  ~CEngineLink() override;
+
+  // Only before StartThread(), or from work running on the engine's thread.
+  corvane::CRobot& Robot() { return *robot_; }
+  bool ThreadStarted() const { return thread_.joinable(); }
+
+  // Starts the runner on its own thread (and so the autostart countdown).
+  void StartThread();
+  // Quits the runner and waits for it: the bot stops, the settings are saved.
+  void Shutdown();
+
+  // Runs `work` on the engine's thread between two pumps. Before the thread
+  // starts, it runs at once.
+  void Post(std::function<void(corvane::CRobot&)> work);
+
+  // Runs `work` on the engine's thread and hands its result to `done` on
+  // the GUI thread, unless `context` is gone by then.
+  template <class Result>
+  void Query(std::function<Result(corvane::CRobot&)> work, QObject* context,
+             std::function<void(Result)> done) {
+    QPointer<QObject> guard(context);
+    Post([work = std::move(work), done = std::move(done), guard](corvane::CRobot& robot) mutable {
+      auto result = std::make_shared<Result>(work(robot));
+      if (!guard) return;
+      QMetaObject::invokeMethod(
+          guard.data(),
+          [guard, done = std::move(done), result] {
+            if (guard) done(std::move(*result));
+          },
+          Qt::QueuedConnection);
+    });
+  }
+
+  // Starts the bot; `started` hears on the GUI thread whether it did.
+  void StartBot(std::function<void(bool)> started = {});
+  void StopBot();
+
+ signals:
+  // The engine's host calls, on the GUI thread.
+  void errorLine(const QString& line);
+  void errorMessageBox(const QString& line);
+  void clearErrorLog();
+  void statusText(const QString& text);
+  void midiStatusText(const QString& text);
+  void runningStateChanged(bool running);
+  void userLogLine(const QString& line);
+  void dictionaryChanged();
+  void dataChanged();
+  void quitRequested();
+  void secureAreaChanged(bool active);
+  void propertyStatusText(const QString& text);
+  void propertyChanged();
+  void midiObjectCount(int count);
+
+ private:
+  std::unique_ptr<CWindowHost> host_;
+  std::unique_ptr<corvane::CRobot> robot_;
+  std::unique_ptr<corvane::CRunner> runner_;
+  std::unique_ptr<class CRunnerParts> parts_;
+  std::thread thread_;
+};
