@@ -98,6 +98,7 @@ class CRobot {
   bool RightsLookupPending() const;
   // The world's objects around the bot (or in the whole world).
   CObjectCache& ObjectCache() { return *objects_; }
+  const CWorldSchedule& Schedule() const { return *schedule_; }
   // Applies the world settings entry due now, if it is not the one applied
   // last (after the owner changed the schedule).
   void CheckWorldSchedule();

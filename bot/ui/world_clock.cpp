@@ -1,0 +1,17 @@
+#include "ui/world_clock.h"
+
+#include "engine/robot.h"
+#include "engine/world_schedule.h"
+
+std::optional<int> ScheduleMinuteNow(const corvane::CRobot& robot) {
+  if (!robot.Running()) return std::nullopt;
+  if (robot.Ini().timeBase == 0) {
+    return corvane::MinuteSinceStart(robot.Now(), robot.Schedule().ScheduleStart());
+  }
+  return corvane::VrtMinute(robot.VrtNow());
+}
+
+QString ClockText(std::optional<int> minute) {
+  if (!minute) return QStringLiteral("N/A");
+  return QString::asprintf("%02d:%02d", (*minute / 60) % 24, *minute % 60);
+}
