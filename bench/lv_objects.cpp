@@ -9,7 +9,7 @@
 #include <string>
 
 #include "net/lvserver_process.h"
-#include "ops/object_math.h"
+#include "rules/cells.h"
 
 using namespace lvtest;
 

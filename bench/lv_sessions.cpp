@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,23 @@ long ResidentKiB() {
     status.ignore(4096, '\n');
   }
   return 0;
+}
+
+// User and system CPU seconds a process has used so far (0 when unknown).
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t end = line.rfind(')');  // the command name may hold blanks
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(line.substr(end + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double CpuSeconds() {
@@ -155,11 +173,13 @@ void BM_ThousandIdleInstances(benchmark::State &state) {
   for (auto _ : state) {
     lv_init(LV_BUILD);
     long rssBefore = ResidentKiB();
+    const double serverJoinCpu = ProcessCpuSeconds(Server().pid());
     auto start = std::chrono::steady_clock::now();
     std::vector<lv_handle> joined;
     for (int i = 0; i < count; ++i)
       if (lv_handle h = Join("Idle" + std::to_string(i))) joined.push_back(h);
     double joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["server_join_cpu_s"] = ProcessCpuSeconds(Server().pid()) - serverJoinCpu;
     // Let the arrivals settle (every instance has heard of every other one),
     // then measure quiet stretches.
     auto settleStart = std::chrono::steady_clock::now();
@@ -175,12 +195,15 @@ void BM_ThousandIdleInstances(benchmark::State &state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - settleStart).count();
     long rssAfter = ResidentKiB();
     double cpuStart = CpuSeconds();
+    const double serverCpuStart = ProcessCpuSeconds(Server().pid());
     auto pumpStart = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - pumpStart < std::chrono::seconds(5)) {
       lv_wait(0);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a 50 ms pump, like the bot's
     }
     double cpuShare = (CpuSeconds() - cpuStart) / 5.0;
+    // lvserver's share of a core over the same idle stretch.
+    state.counters["server_idle_cpu_pct"] = (ProcessCpuSeconds(Server().pid()) - serverCpuStart) / 5.0 * 100;
     double pumpHeard = ReceivedKiB(joined);
     // The same quiet stretch spent inside lv_wait, as a program that only
     // pumps would spend it.

@@ -173,6 +173,7 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
         else if (key == "greeting") { if (!ParseBool(val, &cfg.greeting)) return fail("bad greeting"); }
         else if (key == "heartbeat") { if (!ParseIntTo(val, 1, 85, &cfg.heartbeat_s)) return fail("heartbeat must be 1 to 85 seconds"); }
         else if (key == "idle_timeout") { if (!ParseIntTo(val, 5, 86400, &cfg.idle_timeout_s)) return fail("bad idle_timeout"); }
+        else if (key == "key_timeout") { if (!ParseIntTo(val, 1, 300, &cfg.key_timeout_s)) return fail("key_timeout must be 1 to 300 seconds"); }
         else if (key == "max_connections") { if (!ParseIntTo(val, 1, 100000, &cfg.max_connections)) return fail("bad max_connections"); }
         else if (key == "admin_port") {
           if (!ParseIntTo(val, 0, 65535, &cfg.admin_port)) return fail("bad admin_port");

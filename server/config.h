@@ -60,6 +60,7 @@ struct Config {
   bool greeting = false;                // send MSG_GREETING on every accepted connection
   int heartbeat_s = 30;                 // server heartbeat interval
   int idle_timeout_s = 120;             // a client silent this long is dropped
+  int key_timeout_s = 30;               // a connection not secured this long after its start is dropped
   int max_connections = 4096;
   int admin_port = -1;                  // world-server administration; -1: none, 0: a free port
   std::string admin_password;           // required with admin_port

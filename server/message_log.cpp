@@ -20,6 +20,7 @@ bool MessageLog::Open(const std::string &path) {
   }
   file_ = std::fopen(path.c_str(), "a");
   own_ = file_ != nullptr;
+  if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
   return file_ != nullptr;
 }
 
@@ -145,7 +146,10 @@ std::string MessageLog::Format(bool incoming, uint32_t connection, char kind, co
 void MessageLog::Write(const std::string &line) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
   std::fprintf(file_, "%lld %s\n", static_cast<long long>(ms), line.c_str());
-  std::fflush(file_);
+}
+
+void MessageLog::Flush() {
+  if (file_) std::fflush(file_);
 }
 
 void MessageLog::Packet(bool incoming, uint32_t connection, char kind, const lv::CLVPacket &packet) {

@@ -27,6 +27,9 @@ class MessageLog {
   bool enabled() const { return file_ != nullptr; }
   void Packet(bool incoming, uint32_t connection, char kind, const lv::CLVPacket &packet);
   void Note(uint32_t connection, const std::string &text);
+  // Lines are buffered; the server flushes before anything a reader could
+  // see after them (bytes written to a client, a closed connection).
+  void Flush();
 
   // The line for one packet, without time stamp (tests use it directly).
   static std::string Format(bool incoming, uint32_t connection, char kind, const lv::CLVPacket &packet);

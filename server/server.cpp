@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +72,15 @@ bool Server::Start(std::string *error) {
   bind_addr_ = addr.s_addr;
   if (!cfg_.log_path.empty() && !log_.Open(cfg_.log_path)) return *error = "cannot open log " + cfg_.log_path, false;
   if (!store_.Open(cfg_.data_dir, error)) return false;
+  // Citizens added or changed over the protocol come back, except where the
+  // configuration names the same number or name: the file stays in charge
+  // of the citizens it lists.
+  for (CitizenConfig &z : store_.LoadCitizens()) {
+    bool named = false;
+    for (const CitizenConfig &f : cfg_.citizens)
+      named = named || f.number == z.number || strcasecmp(f.name.c_str(), z.name.c_str()) == 0;
+    if (!named) cfg_.citizens.push_back(std::move(z));
+  }
   // One key pair for the whole run, made fresh at every start.
   key_ = lv::CLVRsaKey::Generate();
   if (!key_.valid()) return *error = "cannot generate the server key", false;
@@ -136,7 +146,15 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
     sockaddr_in a{};
     socklen_t len = sizeof a;
     const int fd = accept(listen_fd, reinterpret_cast<sockaddr *>(&a), &len);
-    if (fd < 0) return;
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // The pending connection stays queued; try again once descriptors
+        // may have been freed, and serve the clients we have meanwhile.
+        if (!AcceptPaused()) log_.Note(0, std::string("accept paused: ") + std::strerror(errno));
+        accept_paused_until_ms_ = now_ms_ + kAcceptBackoffMs;
+      }
+      return;
+    }
     if (static_cast<int>(conns_.size()) >= cfg_.max_connections || !SetNonBlocking(fd)) {
       close(fd);
       continue;
@@ -147,7 +165,7 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
     c->world = world;
     c->peer = a.sin_addr.s_addr;
     c->proto.SetOwnKey(key_);
-    c->last_recv_ms = c->last_send_ms = now_ms_;
+    c->started_ms = c->last_recv_ms = c->last_send_ms = now_ms_;
     if (log_.enabled()) {
       char ip[INET_ADDRSTRLEN] = "?";
       inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
@@ -167,6 +185,8 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
 
 void Server::Send(Conn *c, lv::CLVPacket &p) {
   if (!c || c->dead) return;
+  if (!c->notices.empty()) SendNotices(c);
+  if (c->dead) return;
   if (log_.enabled()) log_.Packet(false, c->id, c->Tag(), p);
   if (c->proto.Send(p) != LV_RC_SUCCESS) {
     Drop(c, "send failed");
@@ -175,6 +195,56 @@ void Server::Send(Conn *c, lv::CLVPacket &p) {
   c->last_send_ms = now_ms_;
   c->fresh_output = true;
   if (c->proto.output_size() > kMaxQueuedOutput) Drop(c, "output queue over its limit");
+}
+
+void Server::Notice(Conn *c, lv::CLVPacket &&p) {
+  if (!c || c->dead) return;
+  if (c->notices.empty()) c->notices_since_ms = now_ms_;
+  c->notices.push_back(std::move(p));
+  next_notices_ms_ = std::min(next_notices_ms_, c->notices_since_ms + kNoticeDelayMs);
+  if (c->notices.size() >= kNoticeBatch) SendNotices(c);
+}
+
+void Server::SendNotices(Conn *c) {
+  std::vector<lv::CLVPacket> batch;
+  batch.swap(c->notices);
+  SendAll(c, batch);
+}
+
+void Server::SendAll(Conn *c, std::vector<lv::CLVPacket> &batch) {
+  if (!c || c->dead || batch.empty()) return;
+  if (!c->notices.empty()) SendNotices(c);
+  if (c->dead) return;
+  std::vector<lv::CLVPacket *> packets;
+  packets.reserve(batch.size());
+  for (lv::CLVPacket &p : batch) {
+    if (log_.enabled()) log_.Packet(false, c->id, c->Tag(), p);
+    packets.push_back(&p);
+  }
+  if (c->proto.SendBatch(packets.data(), packets.size()) != LV_RC_SUCCESS) {
+    Drop(c, "send failed");
+    return;
+  }
+  c->last_send_ms = now_ms_;
+  c->fresh_output = true;
+  if (c->proto.output_size() > kMaxQueuedOutput) Drop(c, "output queue over its limit");
+}
+
+// Sends the notices that have waited long enough; the time the next ones
+// fall due (INT64_MAX when none wait).
+int64_t Server::SendDueNotices() {
+  int64_t next = INT64_MAX;
+  for (auto &[fd, c] : conns_) {
+    if (c->notices.empty()) continue;
+    if (c->dead) {
+      c->notices.clear();
+      continue;
+    }
+    const int64_t due = c->notices_since_ms + kNoticeDelayMs;
+    if (due <= now_ms_) SendNotices(c.get());
+    else next = std::min(next, due);
+  }
+  return next;
 }
 
 void Server::Drop(Conn *c, const char *why) {
@@ -250,6 +320,7 @@ void Server::Process(Conn *c) {
 }
 
 void Server::Flush(Conn *c) {
+  log_.Flush();  // the log shows a message before its peer can react to it
   c->fresh_output = false;
   while (c->proto.output_size() > 0) {
     const ssize_t n = send(c->fd, c->proto.output(), c->proto.output_size(), MSG_NOSIGNAL);
@@ -271,7 +342,9 @@ void Server::Timers() {
     Conn *c = cp.get();
     if (c->dead) continue;
     if (!c->proto.secured()) {
-      if (now_ms_ - c->last_recv_ms > kKeyExchangeTimeoutMs) Drop(c, "no key exchange");
+      // Counted from the start: a client dripping bytes must not hold its
+      // place for ever.
+      if (now_ms_ - c->started_ms > static_cast<int64_t>(cfg_.key_timeout_s) * 1000) Drop(c, "no key exchange");
       continue;
     }
     if (now_ms_ - c->last_recv_ms > idle) {
@@ -294,6 +367,7 @@ void Server::Close(Conn *c) {
 }
 
 void Server::Reap() {
+  log_.Flush();
   for (auto it = conns_.begin(); it != conns_.end();) {
     Conn *c = it->second.get();
     if (c->closing && c->proto.output_size() == 0) c->dead = true;
@@ -310,10 +384,15 @@ void Server::Reap() {
 void Server::RunOnce(int timeout_ms) {
   std::vector<pollfd> fds;
   fds.reserve(conns_.size() + worlds_.size() + 3);
+  now_ms_ = MonotonicMs();
+  // poll skips negative descriptors: a missing administration port, and
+  // every listening socket while accepting rests.
+  const bool resting = AcceptPaused();
+  auto listening = [resting](int fd) { return resting ? -1 : fd; };
   fds.push_back({wake_[0], POLLIN, 0});
-  fds.push_back({universe_fd_, POLLIN, 0});
-  fds.push_back({admin_fd_, POLLIN, 0});  // poll skips it while negative
-  for (auto &w : worlds_) fds.push_back({w->listen_fd, POLLIN, 0});
+  fds.push_back({listening(universe_fd_), POLLIN, 0});
+  fds.push_back({listening(admin_fd_), POLLIN, 0});
+  for (auto &w : worlds_) fds.push_back({listening(w->listen_fd), POLLIN, 0});
   const size_t first_conn = fds.size();
   std::vector<Conn *> order;
   order.reserve(conns_.size());
@@ -327,7 +406,9 @@ void Server::RunOnce(int timeout_ms) {
   }
   now_ms_ = MonotonicMs();
   int wait = timeout_ms;
-  const int64_t next_timer = std::min(last_timer_ms_ + 1000, visitors_ ? visitors_->NextDue() : INT64_MAX);
+  int64_t next_timer = std::min(last_timer_ms_ + 1000, visitors_ ? visitors_->NextDue() : INT64_MAX);
+  if (resting) next_timer = std::min(next_timer, accept_paused_until_ms_);
+  next_timer = std::min(next_timer, next_notices_ms_);
   if (next_timer - now_ms_ < wait) wait = static_cast<int>(std::max<int64_t>(0, next_timer - now_ms_));
   if (pending) wait = 0;
   const int n = poll(fds.data(), fds.size(), wait);
@@ -356,6 +437,7 @@ void Server::RunOnce(int timeout_ms) {
     Timers();
   }
   if (visitors_) visitors_->Run(now_ms_);
+  next_notices_ms_ = SendDueNotices();
   // Only connections with new output or room to write are tried: one whose
   // peer reads nothing costs no system call per pass.
   for (auto &[fd, c] : conns_)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,6 +38,7 @@ struct Conn {
   World *world = nullptr;       // the world whose port accepted it
   lv::CLVProtocol proto;
   uint32_t peer = 0;            // IPv4, network order
+  int64_t started_ms = 0;       // accepted; the key exchange must end within its limit of this
   int64_t last_recv_ms = 0;
   int64_t last_send_ms = 0;
   bool key_started = false;
@@ -45,6 +47,8 @@ struct Conn {
   bool dead = false;            // close now
   int32_t session = 0;          // universe: the logged-in session
   Avatar *avatar = nullptr;     // world: the entered avatar
+  std::vector<lv::CLVPacket> notices;  // avatar notices waiting to go out together
+  int64_t notices_since_ms = 0;        // when the oldest of them was queued
   bool admin_in = false;        // administration: logged in
   int32_t admin_world = 0;      // administration: the selected world's id
   char Tag() const { return kind == ConnKind::kUniverse ? 'U' : kind == ConnKind::kWorld ? 'W' : 'A'; }
@@ -65,7 +69,14 @@ inline constexpr size_t kMaxBufferedInput = 512 * 1024;
 inline constexpr size_t kMaxQueuedOutput = 8u << 20;
 inline constexpr size_t kMaxVarString = 4094;
 inline constexpr size_t kMaxVarData = 65000;
-inline constexpr int kKeyExchangeTimeoutMs = 30000;
+// Avatar notices (arrivals, changes, departures) wait at most this long to
+// go out together in one compressed frame, or until this many are queued.
+inline constexpr int kNoticeDelayMs = 50;
+inline constexpr size_t kNoticeBatch = 512;
+
+// After accept fails for want of descriptors, the listening sockets rest this
+// long: they stay readable, and polling them at once would only spin.
+inline constexpr int kAcceptBackoffMs = 250;
 
 class Server {
  public:
@@ -91,6 +102,12 @@ class Server {
 
   // For worlds and visitors.
   void Send(Conn *c, lv::CLVPacket &p);
+  // Queues a notice that may wait a moment and travel with others. Anything
+  // sent to the connection directly sends the queued notices first, so the
+  // order of messages stays as the server made them.
+  void Notice(Conn *c, lv::CLVPacket &&p);
+  // Several packets in order, in as few compressed frames as will do.
+  void SendAll(Conn *c, std::vector<lv::CLVPacket> &packets);
   void Drop(Conn *c, const char *why);
   int64_t now_ms() const { return now_ms_; }
   MessageLog &log() { return log_; }
@@ -104,8 +121,11 @@ class Server {
  private:
   bool Listen(uint16_t port, int *fd, uint16_t *bound, std::string *error);
   void Accept(int listen_fd, ConnKind kind, World *world);
+  bool AcceptPaused() const { return now_ms_ < accept_paused_until_ms_; }
   void Read(Conn *c);
   void Flush(Conn *c);
+  void SendNotices(Conn *c);
+  int64_t SendDueNotices();
   void Process(Conn *c);
   bool Validate(const lv::CLVPacket &p) const;
   void Timers();
@@ -198,6 +218,8 @@ class Server {
   int32_t next_session_ = 1;
   int64_t now_ms_ = 0;
   int64_t last_timer_ms_ = 0;
+  int64_t accept_paused_until_ms_ = 0;
+  int64_t next_notices_ms_ = INT64_MAX;
   std::vector<lv::CLVPacket *> scratch_;
   lv::CLVPacket in_;
 };

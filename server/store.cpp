@@ -6,24 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store_statement.h"
+
 namespace lvs {
-namespace {
-
-// Finalizes on every path.
-struct Stmt {
-  sqlite3_stmt *s = nullptr;
-  ~Stmt() { sqlite3_finalize(s); }
-  operator sqlite3_stmt *() const { return s; }
-};
-
-void BindText(sqlite3_stmt *s, int i, const std::string &t) { sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT); }
-
-std::string ColText(sqlite3_stmt *s, int i) {
-  const unsigned char *t = sqlite3_column_text(s, i);
-  return t ? std::string(reinterpret_cast<const char *>(t), static_cast<size_t>(sqlite3_column_bytes(s, i))) : std::string();
-}
-
-}  // namespace
 
 Store::~Store() {
   if (db_) sqlite3_close(db_);
@@ -82,12 +67,13 @@ bool Store::Open(const std::string &dir, std::string *error) {
   }
   if (!CreateTerrainTable(error)) return false;
   if (!CreateServerWorldsTable(error)) return false;
+  if (!CreateCitizenTables(error)) return false;
   return true;
 }
 
 std::vector<ObjectRecord> Store::LoadObjects(const std::string &world) {
   std::vector<ObjectRecord> out;
-  Stmt s{Prepare("SELECT id, number, x, y, z, yaw, tilt, roll, owner, stamp, type, model, description, action, data"
+  Statement s{Prepare("SELECT id, number, x, y, z, yaw, tilt, roll, owner, stamp, type, model, description, action, data"
                  " FROM objects WHERE world = ? ORDER BY id")};
   if (!s) return out;
   BindText(s, 1, world);
@@ -95,11 +81,10 @@ std::vector<ObjectRecord> Store::LoadObjects(const std::string &world) {
     ObjectRecord o;
     int32_t *ints[] = {&o.id, &o.number, &o.x, &o.y, &o.z, &o.yaw, &o.tilt, &o.roll, &o.owner, &o.timestamp, &o.type};
     for (int i = 0; i < 11; ++i) *ints[i] = sqlite3_column_int(s, i);
-    o.model = ColText(s, 11);
-    o.description = ColText(s, 12);
-    o.action = ColText(s, 13);
-    const auto *blob = static_cast<const uint8_t *>(sqlite3_column_blob(s, 14));
-    if (blob) o.data.assign(blob, blob + sqlite3_column_bytes(s, 14));
+    o.model = ColumnText(s, 11);
+    o.description = ColumnText(s, 12);
+    o.action = ColumnText(s, 13);
+    o.data = ColumnBlob(s, 14);
     out.push_back(std::move(o));
   }
   return out;
@@ -107,7 +92,7 @@ std::vector<ObjectRecord> Store::LoadObjects(const std::string &world) {
 
 std::map<CellKey, int32_t> Store::LoadCells(const std::string &world) {
   std::map<CellKey, int32_t> out;
-  Stmt s{Prepare("SELECT cx, cz, seq FROM cells WHERE world = ?")};
+  Statement s{Prepare("SELECT cx, cz, seq FROM cells WHERE world = ?")};
   if (!s) return out;
   BindText(s, 1, world);
   while (sqlite3_step(s) == SQLITE_ROW)
@@ -116,7 +101,7 @@ std::map<CellKey, int32_t> Store::LoadCells(const std::string &world) {
 }
 
 bool Store::HasSettings(const std::string &world) {
-  Stmt s{Prepare("SELECT 1 FROM settings_saved WHERE world = ?")};
+  Statement s{Prepare("SELECT 1 FROM settings_saved WHERE world = ?")};
   if (!s) return false;
   BindText(s, 1, world);
   return sqlite3_step(s) == SQLITE_ROW;
@@ -124,16 +109,16 @@ bool Store::HasSettings(const std::string &world) {
 
 std::map<int, std::string> Store::LoadSettings(const std::string &world) {
   std::map<int, std::string> out;
-  Stmt s{Prepare("SELECT idx, value FROM settings WHERE world = ?")};
+  Statement s{Prepare("SELECT idx, value FROM settings WHERE world = ?")};
   if (!s) return out;
   BindText(s, 1, world);
-  while (sqlite3_step(s) == SQLITE_ROW) out[sqlite3_column_int(s, 0)] = ColText(s, 1);
+  while (sqlite3_step(s) == SQLITE_ROW) out[sqlite3_column_int(s, 0)] = ColumnText(s, 1);
   return out;
 }
 
 std::vector<EjectionRecord> Store::LoadEjections(const std::string &world) {
   std::vector<EjectionRecord> out;
-  Stmt s{Prepare("SELECT type, key, created, expires, comment FROM ejections WHERE world = ?")};
+  Statement s{Prepare("SELECT type, key, created, expires, comment FROM ejections WHERE world = ?")};
   if (!s) return out;
   BindText(s, 1, world);
   while (sqlite3_step(s) == SQLITE_ROW) {
@@ -142,14 +127,14 @@ std::vector<EjectionRecord> Store::LoadEjections(const std::string &world) {
     e.key = sqlite3_column_int(s, 1);
     e.created = sqlite3_column_int(s, 2);
     e.expires = sqlite3_column_int(s, 3);
-    e.comment = ColText(s, 4);
+    e.comment = ColumnText(s, 4);
     out.push_back(std::move(e));
   }
   return out;
 }
 
 bool Store::InsertObject(const std::string &world, const ObjectRecord &o) {
-  Stmt s{Prepare("INSERT OR REPLACE INTO objects VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")};
+  Statement s{Prepare("INSERT OR REPLACE INTO objects VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")};
   if (!s) return false;
   BindText(s, 1, world);
   const int32_t ints[] = {o.id, o.number, o.x, o.y, o.z, o.yaw, o.tilt, o.roll, o.owner, o.timestamp, o.type};
@@ -158,12 +143,12 @@ bool Store::InsertObject(const std::string &world, const ObjectRecord &o) {
   BindText(s, 14, o.description);
   BindText(s, 15, o.action);
   if (o.data.empty()) sqlite3_bind_null(s, 16);
-  else sqlite3_bind_blob(s, 16, o.data.data(), static_cast<int>(o.data.size()), SQLITE_TRANSIENT);
+  else BindBlob(s, 16, o.data);
   return sqlite3_step(s) == SQLITE_DONE;
 }
 
 bool Store::StampCell(const std::string &world, CellKey cell, int32_t seq) {
-  Stmt s{Prepare("INSERT OR REPLACE INTO cells VALUES(?,?,?,?)")};
+  Statement s{Prepare("INSERT OR REPLACE INTO cells VALUES(?,?,?,?)")};
   if (!s) return false;
   BindText(s, 1, world);
   sqlite3_bind_int(s, 2, cell.first);
@@ -182,7 +167,7 @@ bool Store::AddObject(const std::string &world, const ObjectRecord &o, CellKey c
 bool Store::DeleteObject(const std::string &world, int32_t id, CellKey cell, int32_t seq) {
   error_.clear();
   if (!Begin()) return false;
-  Stmt s{Prepare("DELETE FROM objects WHERE world = ? AND id = ?")};
+  Statement s{Prepare("DELETE FROM objects WHERE world = ? AND id = ?")};
   if (!s) return Fail();
   BindText(s, 1, world);
   sqlite3_bind_int(s, 2, id);
@@ -194,7 +179,7 @@ bool Store::ReplaceObject(const std::string &world, int32_t old_id, CellKey old_
                           int32_t seq) {
   error_.clear();
   if (!Begin()) return false;
-  Stmt s{Prepare("DELETE FROM objects WHERE world = ? AND id = ?")};
+  Statement s{Prepare("DELETE FROM objects WHERE world = ? AND id = ?")};
   if (!s) return Fail();
   BindText(s, 1, world);
   sqlite3_bind_int(s, 2, old_id);
@@ -207,8 +192,8 @@ bool Store::ReplaceObject(const std::string &world, int32_t old_id, CellKey old_
 bool Store::DeleteAllObjects(const std::string &world, int32_t seq) {
   error_.clear();
   if (!Begin()) return false;
-  Stmt a{Prepare("DELETE FROM objects WHERE world = ?")};
-  Stmt b{Prepare("UPDATE cells SET seq = ? WHERE world = ?")};
+  Statement a{Prepare("DELETE FROM objects WHERE world = ?")};
+  Statement b{Prepare("UPDATE cells SET seq = ? WHERE world = ?")};
   if (!a || !b) return Fail();
   BindText(a, 1, world);
   sqlite3_bind_int(b, 1, seq);
@@ -220,14 +205,14 @@ bool Store::DeleteAllObjects(const std::string &world, int32_t seq) {
 bool Store::SaveSettings(const std::string &world, const std::map<int, std::string> &settings) {
   error_.clear();
   if (!Begin()) return false;
-  Stmt del{Prepare("DELETE FROM settings WHERE world = ?")};
-  Stmt mark{Prepare("INSERT OR REPLACE INTO settings_saved VALUES(?)")};
+  Statement del{Prepare("DELETE FROM settings WHERE world = ?")};
+  Statement mark{Prepare("INSERT OR REPLACE INTO settings_saved VALUES(?)")};
   if (!del || !mark) return Fail();
   BindText(del, 1, world);
   BindText(mark, 1, world);
   if (sqlite3_step(del) != SQLITE_DONE || sqlite3_step(mark) != SQLITE_DONE) return Fail();
   for (const auto &[idx, value] : settings) {
-    Stmt ins{Prepare("INSERT INTO settings VALUES(?,?,?)")};
+    Statement ins{Prepare("INSERT INTO settings VALUES(?,?,?)")};
     if (!ins) return Fail();
     BindText(ins, 1, world);
     sqlite3_bind_int(ins, 2, idx);
@@ -239,7 +224,7 @@ bool Store::SaveSettings(const std::string &world, const std::map<int, std::stri
 
 bool Store::PutEjection(const std::string &world, const EjectionRecord &e) {
   error_.clear();
-  Stmt s{Prepare("INSERT OR REPLACE INTO ejections VALUES(?,?,?,?,?,?)")};
+  Statement s{Prepare("INSERT OR REPLACE INTO ejections VALUES(?,?,?,?,?,?)")};
   if (!s) return false;
   BindText(s, 1, world);
   sqlite3_bind_int(s, 2, e.type);
@@ -251,7 +236,7 @@ bool Store::PutEjection(const std::string &world, const EjectionRecord &e) {
 }
 
 bool Store::DeleteEjection(const std::string &world, int32_t type, int32_t key) {
-  Stmt s{Prepare("DELETE FROM ejections WHERE world = ? AND type = ? AND key = ?")};
+  Statement s{Prepare("DELETE FROM ejections WHERE world = ? AND type = ? AND key = ?")};
   if (!s) return false;
   BindText(s, 1, world);
   sqlite3_bind_int(s, 2, type);

@@ -1,6 +1,6 @@
-// Persistent world state in one SQLite database in the data directory:
-// objects, the sequence number of every cell that ever held one, world
-// settings and ejections. Every change is one transaction, so a killed
+// Persistent state in one SQLite database in the data directory: objects,
+// the sequence number of every cell that ever held one, world settings,
+// ejections, terrain, added worlds, citizens and custom avatars. Every change is one transaction, so a killed
 // server loses at most the request it was handling.
 #pragma once
 
@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "config.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -92,6 +94,16 @@ class Store {
   bool PutServerWorld(const ServerWorldRecord &w, const std::string &old_name, int32_t old_id = 0);
   // Removes the record and everything stored under the world's name.
   bool DeleteServerWorld(int32_t id, const std::string &name);
+
+  // Citizens and worlds' custom avatars by (citizen, session)
+  // (store_citizens.cpp).
+  bool CreateCitizenTables(std::string *error);
+  std::vector<CitizenConfig> LoadCitizens();
+  bool PutCitizen(const CitizenConfig &c);
+  bool DeleteCitizen(int32_t number);
+  std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> LoadCavs(const std::string &world);
+  bool PutCav(const std::string &world, int32_t citizen, int32_t session, const std::vector<uint8_t> &definition);
+  bool DeleteCav(const std::string &world, int32_t citizen, int32_t session);
 
   const std::string &last_error() const { return error_; }
 

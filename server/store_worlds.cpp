@@ -7,24 +7,10 @@
 #include <sstream>
 
 #include "store.h"
+#include "store_statement.h"
 
 namespace lvs {
 namespace {
-
-struct Statement {
-  sqlite3_stmt *s = nullptr;
-  ~Statement() { sqlite3_finalize(s); }
-  operator sqlite3_stmt *() const { return s; }
-};
-
-void Bind(sqlite3_stmt *s, int i, const std::string &t) {
-  sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-}
-
-std::string Text(sqlite3_stmt *s, int i) {
-  const unsigned char *t = sqlite3_column_text(s, i);
-  return t ? std::string(reinterpret_cast<const char *>(t), static_cast<size_t>(sqlite3_column_bytes(s, i))) : std::string();
-}
 
 std::string JoinInstances(const std::vector<int32_t> &v) {
   std::string s;
@@ -47,7 +33,7 @@ constexpr const char *kWorldTablesSql =
 
 std::vector<std::string> Column(sqlite3_stmt *s) {
   std::vector<std::string> out;
-  while (sqlite3_step(s) == SQLITE_ROW) out.push_back(Text(s, 0));
+  while (sqlite3_step(s) == SQLITE_ROW) out.push_back(ColumnText(s, 0));
   return out;
 }
 
@@ -69,14 +55,14 @@ std::vector<Store::ServerWorldRecord> Store::LoadServerWorlds() {
   while (sqlite3_step(s) == SQLITE_ROW) {
     ServerWorldRecord w;
     w.id = sqlite3_column_int(s, 0);
-    w.name = Text(s, 1);
-    w.password = Text(s, 2);
-    w.registry = Text(s, 3);
-    w.caretakers = Text(s, 4);
+    w.name = ColumnText(s, 1);
+    w.password = ColumnText(s, 2);
+    w.registry = ColumnText(s, 3);
+    w.caretakers = ColumnText(s, 4);
     w.enabled = sqlite3_column_int(s, 5) != 0;
     w.started = sqlite3_column_int(s, 6) != 0;
     w.instance = sqlite3_column_int(s, 7);
-    w.instances = SplitInstances(Text(s, 8));
+    w.instances = SplitInstances(ColumnText(s, 8));
     out.push_back(std::move(w));
   }
   return out;
@@ -95,14 +81,14 @@ bool Store::PutServerWorld(const ServerWorldRecord &w, const std::string &old_na
                         " instance, instances) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")};
     if (!s) return Fail();
     sqlite3_bind_int(s, 1, w.id);
-    Bind(s, 2, w.name);
-    Bind(s, 3, w.password);
-    Bind(s, 4, w.registry);
-    Bind(s, 5, w.caretakers);
+    BindText(s, 2, w.name);
+    BindText(s, 3, w.password);
+    BindText(s, 4, w.registry);
+    BindText(s, 5, w.caretakers);
     sqlite3_bind_int(s, 6, w.enabled ? 1 : 0);
     sqlite3_bind_int(s, 7, w.started ? 1 : 0);
     sqlite3_bind_int(s, 8, w.instance);
-    Bind(s, 9, JoinInstances(w.instances));
+    BindText(s, 9, JoinInstances(w.instances));
     if (sqlite3_step(s) != SQLITE_DONE) return Fail();
   }
   if (!old_name.empty() && old_name != w.name) {
@@ -120,8 +106,8 @@ bool Store::PutServerWorld(const ServerWorldRecord &w, const std::string &old_na
       for (char *q : sql) {
         Statement u{ok ? Prepare(q) : nullptr};
         if (!u) { ok = false; continue; }
-        Bind(u, 1, old_name);
-        Bind(u, 2, w.name);
+        BindText(u, 1, old_name);
+        BindText(u, 2, w.name);
         ok = sqlite3_step(u) == SQLITE_DONE;
       }
       for (char *q : sql) sqlite3_free(q);
@@ -144,7 +130,7 @@ bool Store::DeleteServerWorld(int32_t id, const std::string &name) {
     Statement d{Prepare(q)};
     sqlite3_free(q);
     if (!d) return Fail();
-    Bind(d, 1, name);
+    BindText(d, 1, name);
     if (sqlite3_step(d) != SQLITE_DONE) return Fail();
   }
   Statement s{Prepare("DELETE FROM server_worlds WHERE id = ?")};

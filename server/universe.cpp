@@ -263,6 +263,10 @@ void Server::CitizenAdminChange(Conn *c, const lv::CLVPacket &p) {
   const int32_t number = p.GetInt(var::kCitizenNumber);
   const UserSession *u = SessionOf(c);
   const bool admin = IsAdmin(c);
+  auto stored_failed = [&](int32_t n) {
+    log_.Note(c->id, "store: " + store_.last_error());
+    result(LV_RC_UNABLE_TO_UPDATE_CITIZEN, n);
+  };
   auto find = [&](int32_t n) -> CitizenConfig * {
     for (auto &z : cfg_.citizens)
       if (z.number == n) return &z;
@@ -272,6 +276,7 @@ void Server::CitizenAdminChange(Conn *c, const lv::CLVPacket &p) {
     if (!admin) return result(LV_RC_UNAUTHORIZED, number);
     for (auto it = cfg_.citizens.begin(); it != cfg_.citizens.end(); ++it)
       if (it->number == number) {
+        if (!store_.DeleteCitizen(number)) return stored_failed(number);
         cfg_.citizens.erase(it);
         return result(0, number);
       }
@@ -300,21 +305,26 @@ void Server::CitizenAdminChange(Conn *c, const lv::CLVPacket &p) {
       for (const auto &o : cfg_.citizens) n.number = std::max(n.number, o.number + 1);
     }
     n.name = name;
+    n.password = privilege;
     n.citizen_password = password;
     n.email = p.GetString(var::kCitizenEmail);
     n.enabled = true;
+    if (!store_.PutCitizen(n)) return stored_failed(n.number);
     cfg_.citizens.push_back(n);
     return result(0, n.number);
   }
   if (!z) return result(LV_RC_NO_SUCH_CITIZEN, number);
-  z->name = name;
-  z->citizen_password = password;
-  if (!privilege.empty()) z->password = privilege;
-  z->email = p.GetString(var::kCitizenEmail);
+  CitizenConfig changed = *z;
+  changed.name = name;
+  changed.citizen_password = password;
+  if (!privilege.empty()) changed.password = privilege;
+  changed.email = p.GetString(var::kCitizenEmail);
   if (admin) {
-    z->enabled = p.GetInt(var::kCitizenEnabled) != 0 || p.GetByte(var::kCitizenEnabled) != 0;
-    z->bot_limit = p.GetInt(var::kCitizenBotLimit);
+    changed.enabled = p.GetInt(var::kCitizenEnabled) != 0 || p.GetByte(var::kCitizenEnabled) != 0;
+    changed.bot_limit = p.GetInt(var::kCitizenBotLimit);
   }
+  if (!store_.PutCitizen(changed)) return stored_failed(number);
+  *z = std::move(changed);
   result(0, number);
 }
 

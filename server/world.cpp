@@ -26,14 +26,21 @@ bool ReadOnlySetting(int index) {
   return index == 16 || index == 38 || index == 48 || index == 73 || index == 82 || index == 111;
 }
 bool IsPasswordSetting(int index) { return index == 74 || index == 153; }
-// Rights setting of each Right, in the order of the enum.
+// Rights setting of each Right, in the order of the enum, and the list kind
+// it is evaluated as.
 constexpr int kRightSetting[] = {15, 17, 42, 43, 46, 78, 105, 155};
+constexpr int kRightKind[] = {lv::CRightsList::kBots,  lv::CRightsList::kBuild,          lv::CRightsList::kEject,
+                              lv::CRightsList::kEminentDomain, lv::CRightsList::kEnter, lv::CRightsList::kPublicSpeaker,
+                              lv::CRightsList::kSpeak, lv::CRightsList::kTerrain};
 
 constexpr size_t kMaxChat = 1000;
 constexpr size_t kMaxObjectText = 255;
 constexpr size_t kMaxObjectAction = 1000;
 constexpr size_t kMaxObjectData = 4093;
-constexpr int kQueryObjectBudget = 512;
+// Objects in one answer to a property query or cell iteration (whole
+// sectors or cells, so an answer may pass it); the client asks again for the
+// rest.
+constexpr int kQueryObjectBudget = 4096;
 
 std::string Hex(const std::vector<uint8_t> &b) {
   static const char *d = "0123456789abcdef";
@@ -59,9 +66,6 @@ int32_t NameKey(const std::string &name) {
 }
 
 }  // namespace
-
-int32_t CellOf(int32_t c) { return c >= 0 ? c / 1000 : -((-static_cast<int64_t>(c) + 999) / 1000); }
-int32_t SectorOf(int32_t cell) { return cell >= 0 ? (cell + 4) / 8 : (cell - 3) / 8; }
 
 bool Avatar::Sees(int32_t s) const { return std::binary_search(sees.begin(), sees.end(), s); }
 void Avatar::See(int32_t s) {
@@ -94,6 +98,7 @@ void World::Load() {
     objects_[o.id] = std::move(o);
   }
   ejections_ = st.LoadEjections(cfg_.name);
+  cavs_ = st.LoadCavs(cfg_.name);
   LoadTerrain();
 }
 
@@ -120,11 +125,13 @@ void World::RebuildRights() {
   caretakers_.Parse(cfg_.caretakers);
 }
 
-bool World::Caretaker(int32_t citizen) const { return citizen > 0 && caretakers_.Grants(citizen); }
+bool World::Caretaker(int32_t citizen) const {
+  return citizen > 0 && caretakers_.Grants(citizen, lv::CRightsList::kScratch);
+}
 
 bool World::Has(Right r, int32_t citizen) const {
-  if (r == kSpeakerR) return rights_[r].Grants(citizen, true);
-  return Caretaker(citizen) || rights_[r].Grants(citizen);
+  if (r == kSpeakerR) return rights_[r].Grants(citizen, kRightKind[r]);
+  return Caretaker(citizen) || rights_[r].Grants(citizen, kRightKind[r]);
 }
 
 void World::SendAttributes(Conn *c) {
@@ -304,6 +311,7 @@ void World::SendTo(const Avatar &a, lv::CLVPacket &p) {
   if (a.conn) server_.Send(a.conn, p);
 }
 
+// Avatar notices wait a moment to travel with others (Server::Notice).
 void World::SendAvatar(Avatar &to, const Avatar &about, uint16_t type) {
   if (!to.conn) return;
   lv::CLVPacket p(type);
@@ -328,7 +336,7 @@ void World::SendAvatar(Avatar &to, const Avatar &about, uint16_t type) {
       p.AddInt(var::kAvatarLock, 0);
     }
   }
-  server_.Send(to.conn, p);
+  server_.Notice(to.conn, std::move(p));
 }
 
 void World::UpdateSight(Avatar &a, bool moved) {
@@ -1004,23 +1012,19 @@ void World::DeleteAll(Avatar &a) {
   server_.Send(a.conn, r);
 }
 
-void World::SendCell(Conn *c, CellKey key, int32_t seq) {
+void World::AddCell(std::vector<lv::CLVPacket> &out, CellKey key, int32_t seq) {
   const Cell &cell = cells_[key];
-  lv::CLVPacket b(MSG_CELL_BEGIN);
+  lv::CLVPacket &b = out.emplace_back(MSG_CELL_BEGIN);
   b.AddInt(var::kCellX, key.first);
   b.AddInt(var::kCellZ, key.second);
   b.AddInt(var::kCellSequence, seq);
   b.AddInt(var::kCellSize, static_cast<int32_t>(cell.objects.size()));
-  server_.Send(c, b);
   for (int32_t id : cell.objects) {
     const ObjectRecord *o = FindObject(id);
     if (!o) continue;
-    lv::CLVPacket m(MSG_CELL_OBJECT);
-    AddObjectVars(m, *o);
-    server_.Send(c, m);
+    AddObjectVars(out.emplace_back(MSG_CELL_OBJECT), *o);
   }
-  lv::CLVPacket e(MSG_CELL_END);
-  server_.Send(c, e);
+  out.emplace_back(MSG_CELL_END);
 }
 
 void World::Query(Avatar &a, const lv::CLVPacket &p, int width) {
@@ -1028,6 +1032,8 @@ void World::Query(Avatar &a, const lv::CLVPacket &p, int width) {
   const int half = width / 2;
   int sent = 0;
   bool partial = false;
+  // The whole answer goes out in full compressed frames.
+  std::vector<lv::CLVPacket> out;
   for (int dz = 0; dz < width && !partial; ++dz) {
     for (int dx = 0; dx < width; ++dx) {
       const int32_t x = sx - half + dx, z = sz - half + dz;
@@ -1044,14 +1050,14 @@ void World::Query(Avatar &a, const lv::CLVPacket &p, int width) {
         for (auto it = cells_.lower_bound({cx, 8 * z - 4}); it != cells_.end() && it->first.first == cx &&
                                                              it->first.second <= 8 * z + 3;
              ++it) {
-          SendCell(a.conn, it->first, seq);
+          AddCell(out, it->first, seq);
           sent += 1 + static_cast<int>(it->second.objects.size());
         }
       }
     }
   }
-  lv::CLVPacket r(partial ? MSG_QUERY_PARTIAL : MSG_QUERY_COMPLETE);
-  server_.Send(a.conn, r);
+  out.emplace_back(partial ? MSG_QUERY_PARTIAL : MSG_QUERY_COMPLETE);
+  server_.SendAll(a.conn, out);
 }
 
 void World::CellNext(Avatar &a, const lv::CLVPacket &p) {
@@ -1060,19 +1066,20 @@ void World::CellNext(Avatar &a, const lv::CLVPacket &p) {
   // The iterator counts non-empty cells in (x, z) order.
   int32_t index = 0, sent = 0;
   bool any = false;
+  std::vector<lv::CLVPacket> out;
   for (const auto &[key, cell] : cells_) {
     if (cell.objects.empty()) continue;
     if (index++ < iterator) continue;
     if (any && (!combine || sent >= kQueryObjectBudget)) break;
-    SendCell(a.conn, key, cell.seq);
+    AddCell(out, key, cell.seq);
     sent += static_cast<int32_t>(cell.objects.size());
     ++iterator;
     any = true;
   }
-  lv::CLVPacket r(MSG_CELL_NEXT);
+  lv::CLVPacket &r = out.emplace_back(MSG_CELL_NEXT);
   r.AddInt(var::kCellIterator, iterator);
   r.AddInt(var::kReason, any ? 0 : LV_RC_NO_SUCH_CELL);
-  server_.Send(a.conn, r);
+  server_.SendAll(a.conn, out);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "config.h"
-#include "rights.h"
+#include "rules/cells.h"
+#include "rules/rights.h"
 #include "store.h"
 
 namespace lv {
@@ -123,7 +124,7 @@ class World {
   void Place(const ObjectRecord &o);
   void Unplace(const ObjectRecord &o);
   void AddObjectVars(lv::CLVPacket &p, const ObjectRecord &o) const;
-  void SendCell(Conn *c, CellKey key, int32_t seq);
+  void AddCell(std::vector<lv::CLVPacket> &out, CellKey key, int32_t seq);
   void BroadcastObject(uint16_t type, int32_t session, const ObjectRecord &o, int32_t seq);
   void ObjectResult(Conn *c, const lv::CLVPacket &req, int rc, const ObjectRecord *o);
   int32_t SectorSeq(int32_t sx, int32_t sz) const;
@@ -173,8 +174,8 @@ class World {
   Server &server_;
   WorldConfig cfg_;
   std::map<int, std::string> settings_;
-  RightsList rights_[kRightCount];
-  RightsList caretakers_;
+  lv::CRightsList rights_[kRightCount];
+  lv::CRightsList caretakers_;
   std::unordered_map<int32_t, std::unique_ptr<Avatar>> avatars_;
   std::unordered_map<std::string, EntryPass> tickets_;
   std::unordered_map<int32_t, ObjectRecord> objects_;
@@ -192,9 +193,8 @@ class World {
   void SetCaretakers(const std::string &rights);
 };
 
-// Cell of a coordinate: floor division by 1000.
-int32_t CellOf(int32_t coordinate);
-// Sector of a cell: sector s holds cells 8s-4 to 8s+3.
-int32_t SectorOf(int32_t cell);
+// Cells and sectors as clients compute them.
+inline int32_t CellOf(int32_t coordinate) { return lv::CellOfCoordinate(coordinate); }
+inline int32_t SectorOf(int32_t cell) { return lv::SectorOfCell(cell); }
 
 }  // namespace lvs

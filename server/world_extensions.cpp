@@ -182,8 +182,8 @@ void World::LaserBeam(Avatar &a, const lv::CLVPacket &p) {
 }
 
 // ---------------------------------------------------------------------------
-// The world's custom avatars, in memory: (citizen, session) -> definition.
-// Changed only by that citizen (or its bots) and caretakers.
+// The world's custom avatars: (citizen, session) -> definition, stored with
+// the world. Changed only by that citizen (or its bots) and caretakers.
 
 void World::CavRequest(Avatar &a, const lv::CLVPacket &p) {
   const int32_t citizen = p.GetInt(var::kCavCitizen), session = p.GetInt(var::kCavSession);
@@ -206,10 +206,16 @@ void World::CavRequest(Avatar &a, const lv::CLVPacket &p) {
     if (definition.empty()) rc = LV_RC_INVALID_ARGUMENT;
     else if (definition.size() > kMaxVarData) rc = LV_RC_TOO_MANY_BYTES;
     else if (!cavs_.count(key) && cavs_.size() >= kMaxWorldCavs) rc = LV_RC_TOO_MANY_ELEMENTS;
+    else if (!server_.store().PutCav(cfg_.name, citizen, session, definition)) rc = LV_RC_UNABLE_TO_STORE;
     else cavs_[key] = std::move(definition);
-  } else if (cavs_.erase(key) == 0) {
+  } else if (!cavs_.count(key)) {
     rc = LV_RC_NO_SUCH_CAV;
+  } else if (!server_.store().DeleteCav(cfg_.name, citizen, session)) {
+    rc = LV_RC_UNABLE_TO_STORE;
+  } else {
+    cavs_.erase(key);
   }
+  if (rc == LV_RC_UNABLE_TO_STORE) server_.log().Note(a.conn ? a.conn->id : 0, "store: " + server_.store().last_error());
   lv::CLVPacket r(MSG_CAV_RESULT);
   r.AddInt(var::kCavCitizen, citizen);
   r.AddInt(var::kCavSession, session);

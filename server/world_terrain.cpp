@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "lv.h"
-#include "net/terrain_codec.h"
+#include "rules/terrain_codec.h"
 #include "server.h"
 #include "wire/message_catalog.h"
 #include "world.h"
@@ -41,34 +41,14 @@ int32_t SmallVar(const lv::CLVPacket &p, uint16_t id) {
 
 bool InRange(int64_t v) { return v >= -kTerrainLimit && v <= kTerrainLimit; }
 
-int32_t ReadLE32(const uint8_t *b) {
-  return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
-}
-uint16_t ReadLE16(const uint8_t *b) { return static_cast<uint16_t>(b[0] | (b[1] << 8)); }
-
-// Heights of either encoding, told apart by their length; false for any other.
+// Blocks as vectors, decoded by the shared codec.
 bool DecodeHeights(const std::vector<uint8_t> &d, size_t n, std::vector<int32_t> *out) {
-  out->clear();
-  if (d.size() == n * 4) {
-    for (size_t i = 0; i < n; ++i) out->push_back(ReadLE32(&d[4 * i]));
-  } else if (d.size() == n * 2) {
-    for (size_t i = 0; i < n; ++i) out->push_back(lv::HeightOldToNew(static_cast<int16_t>(ReadLE16(&d[2 * i]))));
-  } else {
-    return false;
-  }
-  return true;
+  out->assign(n, 0);
+  return lv::DecodeHeights(d.data(), d.size(), n, out->data());
 }
-
 bool DecodeTextures(const std::vector<uint8_t> &d, size_t n, std::vector<uint16_t> *out) {
-  out->clear();
-  if (d.size() == n * 2) {
-    for (size_t i = 0; i < n; ++i) out->push_back(ReadLE16(&d[2 * i]));
-  } else if (d.size() == n) {
-    for (size_t i = 0; i < n; ++i) out->push_back(lv::TextureOldToNew(d[i]));
-  } else {
-    return false;
-  }
-  return true;
+  out->assign(n, 0);
+  return lv::DecodeTextures(d.data(), d.size(), n, out->data());
 }
 
 }  // namespace
@@ -87,8 +67,8 @@ void World::LoadTerrain() {
     const int32_t px = FloorDiv(r.x, kPagePoints), pz = FloorDiv(r.z, kPagePoints);
     TerrainNode &n = terrain_[{px, pz}][NodeIndex(r.x - px * kPagePoints, r.z - pz * kPagePoints)];
     for (int i = 0; i < kNodeEntries; ++i) {
-      n.heights[i] = ReadLE32(&r.heights[4 * i]);
-      n.textures[i] = ReadLE16(&r.textures[2 * i]);
+      n.heights[i] = static_cast<int32_t>(lv::ReadLE32(&r.heights[4 * i]));
+      n.textures[i] = lv::ReadLE16(&r.textures[2 * i]);
     }
     ++terrain_node_count_;
   }
@@ -111,10 +91,8 @@ int World::CommitTerrain(Avatar &a, const std::map<std::pair<CellKey, int>, Terr
     r.x = key.first.first * kPagePoints + NodeOffsetX(key.second);
     r.z = key.first.second * kPagePoints + NodeOffsetZ(key.second);
     for (int i = 0; i < kNodeEntries; ++i) {
-      const auto h = static_cast<uint32_t>(n.heights[i]);
-      for (int b = 0; b < 4; ++b) r.heights.push_back(static_cast<uint8_t>(h >> (8 * b)));
-      r.textures.push_back(static_cast<uint8_t>(n.textures[i] & 0xFF));
-      r.textures.push_back(static_cast<uint8_t>(n.textures[i] >> 8));
+      lv::AppendHeight(r.heights, n.heights[i], false);
+      lv::AppendTexture(r.textures, n.textures[i], false);
     }
     rows.push_back(std::move(r));
   }
@@ -222,27 +200,16 @@ void World::SendTerrainNode(Avatar &a, CellKey page, int index, const TerrainNod
   m.AddByte(var::kTerrainNodeX, static_cast<uint8_t>(NodeOffsetX(index)));
   m.AddByte(var::kTerrainNodeZ, static_cast<uint8_t>(NodeOffsetZ(index)));
   m.AddByte(var::kTerrainHalfNodeSize, kNodePoints / 2);
-  uint8_t heights[kNodeEntries * 4], textures[kNodeEntries * 2];
-  size_t hn = 0, tn = 0;
-  if (OldWorld()) {
-    for (int i = 0; i < kNodeEntries; ++i) {
-      const auto h = static_cast<uint16_t>(lv::HeightNewToOld(n.heights[i]));
-      heights[hn++] = static_cast<uint8_t>(h & 0xFF);
-      heights[hn++] = static_cast<uint8_t>(h >> 8);
-      textures[tn++] = lv::TextureNewToOld(n.textures[i]);
-    }
-  } else {
-    for (int i = 0; i < kNodeEntries; ++i) {
-      const auto h = static_cast<uint32_t>(n.heights[i]);
-      for (int b = 0; b < 4; ++b) heights[hn++] = static_cast<uint8_t>(h >> (8 * b));
-      textures[tn++] = static_cast<uint8_t>(n.textures[i] & 0xFF);
-      textures[tn++] = static_cast<uint8_t>(n.textures[i] >> 8);
-    }
+  std::vector<uint8_t> heights, textures;
+  const bool old = OldWorld();
+  for (int i = 0; i < kNodeEntries; ++i) {
+    lv::AppendHeight(heights, n.heights[i], old);
+    lv::AppendTexture(textures, n.textures[i], old);
   }
   m.AddByte(var::kTerrainAllHeights, 1);
-  m.AddData(var::kTerrainHeights, heights, hn);
+  m.AddData(var::kTerrainHeights, heights.data(), heights.size());
   m.AddByte(var::kTerrainAllTextures, 1);
-  m.AddData(var::kTerrainTextures, textures, tn);
+  m.AddData(var::kTerrainTextures, textures.data(), textures.size());
   server_.Send(a.conn, m);
 }
 

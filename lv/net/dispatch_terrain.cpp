@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "net/session_engine.h"
-#include "net/terrain_codec.h"
+#include "rules/terrain_codec.h"
 #include "wire/message_catalog.h"
 
 namespace lv {

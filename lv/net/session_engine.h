@@ -11,7 +11,7 @@
 #include "api/instance.h"
 #include "api/session_port.h"
 #include "net/connection.h"
-#include "net/rights.h"
+#include "rules/rights.h"
 
 namespace lv {
 

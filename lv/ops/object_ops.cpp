@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "api/random.h"
-#include "ops/object_math.h"
+#include "rules/cells.h"
 #include "ops/request.h"
 #include "wire/message_catalog.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "net/terrain_codec.h"
+#include "rules/terrain_codec.h"
 #include "ops/request.h"
 #include "wire/message_catalog.h"
 
@@ -37,50 +37,6 @@ uint8_t Magnitude(int value) {
   return static_cast<uint8_t>((wide < 0 ? -wide : wide) & 0xFF);
 }
 
-// Appends one value of a block in the world's encoding.
-void PutHeight(std::vector<uint8_t> &out, int32_t height, bool old) {
-  const size_t at = out.size();
-  out.resize(at + (old ? 2 : 4));
-  if (old)
-    WriteLE16(&out[at], static_cast<uint16_t>(HeightNewToOld(height)));
-  else
-    WriteLE32(&out[at], static_cast<uint32_t>(height));
-}
-void PutTexture(std::vector<uint8_t> &out, uint16_t texture, bool old) {
-  if (old) {
-    out.push_back(TextureNewToOld(texture));
-    return;
-  }
-  out.resize(out.size() + 2);
-  WriteLE16(&out[out.size() - 2], texture);
-}
-
-// Reads a block of `count` values given in either encoding; the length says
-// which. False when the length fits neither.
-bool ReadHeights(const uint8_t *bytes, uint32_t length, int count, int32_t *out) {
-  if (length == static_cast<uint32_t>(count) * 2) {
-    for (int i = 0; i < count; ++i) out[i] = HeightOldToNew(static_cast<int16_t>(ReadLE16(bytes + 2 * i)));
-    return true;
-  }
-  if (length == static_cast<uint32_t>(count) * 4) {
-    for (int i = 0; i < count; ++i) out[i] = static_cast<int32_t>(ReadLE32(bytes + 4 * i));
-    return true;
-  }
-  return false;
-}
-
-bool ReadTextures(const uint8_t *bytes, uint32_t length, int count, uint16_t *out) {
-  if (length == static_cast<uint32_t>(count)) {
-    for (int i = 0; i < count; ++i) out[i] = TextureOldToNew(bytes[i]);
-    return true;
-  }
-  if (length == static_cast<uint32_t>(count) * 2) {
-    for (int i = 0; i < count; ++i) out[i] = ReadLE16(bytes + 2 * i);
-    return true;
-  }
-  return false;
-}
-
 int LoadNode(CLVSDK &instance, CSessionEngine &engine) {
   const CAttributeStore &a = instance.attributes;
   const int heightCount = a.Int(LV_TERRAIN_NODE_HEIGHT_COUNT);
@@ -95,9 +51,9 @@ int LoadNode(CLVSDK &instance, CSessionEngine &engine) {
   uint32_t heightBytes = 0, textureBytes = 0;
   const uint8_t *heightBlock = a.Data(LV_TERRAIN_NODE_HEIGHTS, &heightBytes);
   const uint8_t *textureBlock = a.Data(LV_TERRAIN_NODE_TEXTURES, &textureBytes);
-  if (heightBlock == nullptr || !ReadHeights(heightBlock, heightBytes, heightCount, heights))
+  if (heightBlock == nullptr || !DecodeHeights(heightBlock, heightBytes, heightCount, heights))
     return LV_RC_INVALID_ARGUMENT;
-  if (textureBlock == nullptr || !ReadTextures(textureBlock, textureBytes, textureCount, textures))
+  if (textureBlock == nullptr || !DecodeTextures(textureBlock, textureBytes, textureCount, textures))
     return LV_RC_INVALID_ARGUMENT;
 
   CLVPacket p(MSG_TERRAIN_LOAD_NODE);
@@ -111,8 +67,8 @@ int LoadNode(CLVSDK &instance, CSessionEngine &engine) {
 
   std::vector<uint8_t> heightOut, textureOut;
   const bool old = WorldIsOld(instance);
-  for (int i = 0; i < heightCount; ++i) PutHeight(heightOut, heights[i], old);
-  for (int i = 0; i < textureCount; ++i) PutTexture(textureOut, textures[i], old);
+  for (int i = 0; i < heightCount; ++i) AppendHeight(heightOut, heights[i], old);
+  for (int i = 0; i < textureCount; ++i) AppendTexture(textureOut, textures[i], old);
   p.AddData(var::kTerrainHeights, heightOut.data(), heightOut.size());
   p.AddData(var::kTerrainTextures, textureOut.data(), textureOut.size());
   engine.SendWorld(p);
@@ -142,7 +98,7 @@ int SetTerrain(CLVSDK &instance, CSessionEngine &engine, int x, int z, int count
   for (int i = 0; i < count; ++i) {
     const int32_t value = encoding == kOldEncoding ? HeightOldToNew(static_cast<int16_t>(ReadLE16(in + 2 * i)))
                                                    : static_cast<int32_t>(ReadLE32(in + 4 * i));
-    PutHeight(out, value, old);
+    AppendHeight(out, value, old);
   }
   p.AddData(var::kTerrainHeights, out.data(), out.size());
   engine.SendWorld(p);

@@ -292,6 +292,30 @@ LVRecv CLVProtocol::NextFromInflated(CLVPacket &out, bool first) {
 // ---------------------------------------------------------------------------
 // Sending
 
+namespace {
+
+// The header of a compressed frame of `total` bytes: the long form for
+// version 4, else the short one with the packet's version.
+void PutCompressedHeader(uint8_t *h, uint16_t version, uint32_t total) {
+  if (version == 4) {
+    PutU16(h, kLongHeaderSize);
+    PutU16(h + 2, 4);
+    PutU16(h + 4, kCompressedFrameType);
+    PutU16(h + 6, 0);
+    PutU16(h + 8, 0);
+    PutU16(h + 10, 0);
+    PutSplit32(h + 12, total);
+  } else {
+    PutU16(h, static_cast<uint16_t>(total));
+    PutU16(h + 2, 0);
+    PutU16(h + 4, kCompressedFrameType);
+    PutU16(h + 6, std::max<uint16_t>(version, 1));
+    PutU16(h + 8, 0);
+  }
+}
+
+}  // namespace
+
 int CLVProtocol::Send(CLVPacket &packet) {
   if (error_) return LV_RC_SUCCESS;
   size_t length = 0;
@@ -306,28 +330,17 @@ int CLVProtocol::Send(CLVPacket &packet) {
     uLongf compressed = static_cast<uLongf>(length + kCompressSlack);
     if (compress2(scratch.compressed.get() + header, &compressed, scratch.packet.get(), static_cast<uLong>(length), 9) == Z_OK &&
         compressed + header < length) {
-      uint8_t *h = scratch.compressed.get();
       const uint32_t total = static_cast<uint32_t>(compressed + header);
-      if (long_form) {
-        PutU16(h, kLongHeaderSize);
-        PutU16(h + 2, 4);
-        PutU16(h + 4, kCompressedFrameType);
-        PutU16(h + 6, 0);
-        PutU16(h + 8, 0);
-        PutU16(h + 10, 0);
-        PutSplit32(h + 12, total);
-      } else {
-        PutU16(h, static_cast<uint16_t>(total));  // < length, which fit 16 bits
-        PutU16(h + 2, 0);
-        PutU16(h + 4, kCompressedFrameType);
-        PutU16(h + 6, std::max<uint16_t>(packet.version(), 1));
-        PutU16(h + 8, 0);
-      }
+      PutCompressedHeader(scratch.compressed.get(), packet.version(), total);  // short: total < length, 16 bits
       frame = scratch.compressed.get();
       frame_length = total;
     }
   }
 
+  return QueueFrame(frame, frame_length);
+}
+
+int CLVProtocol::QueueFrame(const uint8_t *frame, size_t frame_length) {
   // Compact the output buffer when everything queued was taken.
   if (out_start_ == out_.size()) {
     out_.clear();
@@ -346,6 +359,78 @@ int CLVProtocol::Send(CLVPacket &packet) {
     }
   }
   return LV_RC_SUCCESS;
+}
+
+namespace {
+
+// Raw bytes gathered into one batch frame: small enough that a frame of them
+// compresses quickly and never nears the largest packet.
+constexpr size_t kBatchChunk = 32768;
+
+// What a receiver allocates to inflate a compressed frame of this total
+// length; a frame must not inflate beyond it.
+size_t InflateCapacity(size_t frame_length) {
+  const size_t capacity = (17u * frame_length) / 1024u * 1024u + kDecompressSmallBuffer;
+  return capacity > kMaxPacketSize ? kMaxPacketSize : capacity;
+}
+
+}  // namespace
+
+int CLVProtocol::SendBatch(CLVPacket *const *packets, size_t count) {
+  if (error_) return LV_RC_SUCCESS;
+  std::vector<uint8_t> raw;
+  std::vector<size_t> ends;  // end offset of each packet in raw
+  size_t first = 0;
+  auto flush = [&](size_t last) -> int {
+    const int rc = first < last ? SendBatchRange(packets, raw.data(), ends.data(), first, last) : LV_RC_SUCCESS;
+    first = last;
+    return rc;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    CLVPacket &packet = *packets[i];
+    if (IsCompressionExempt(packet.type())) {
+      // Never inside a compressed frame: the batch so far, then this alone.
+      ends.push_back(raw.size());
+      if (int rc = flush(i)) return rc;
+      first = i + 1;
+      if (int rc = Send(packet)) return rc;
+      continue;
+    }
+    const size_t at = raw.size();
+    raw.resize(at + packet.Size());
+    size_t length = 0;
+    if (!packet.Serialize(raw.data() + at, raw.size() - at, &length)) return LV_RC_SEND_FAILED;
+    raw.resize(at + length);
+    ends.push_back(raw.size());
+    const size_t begin = first == 0 ? 0 : ends[first - 1];
+    if (raw.size() - begin >= kBatchChunk)
+      if (int rc = flush(i + 1)) return rc;
+  }
+  return flush(count);
+}
+
+// Packets first..last-1, serialized back to back in raw (ends[i] is where
+// packet i ends), as one compressed frame, or split until they fit.
+int CLVProtocol::SendBatchRange(CLVPacket *const *packets, const uint8_t *raw, const size_t *ends, size_t first,
+                                size_t last) {
+  if (last - first == 1) return Send(*packets[first]);
+  const size_t begin = first == 0 ? 0 : ends[first - 1];
+  const size_t length = ends[last - 1] - begin;
+  const bool long_form = packets[first]->version() == 4;
+  const size_t header = long_form ? kLongHeaderSize : kShortHeaderSize;
+  std::vector<uint8_t> frame(header + length + kCompressSlack);
+  uLongf compressed = static_cast<uLongf>(length + kCompressSlack);
+  const bool packed = compress2(frame.data() + header, &compressed, raw + begin, static_cast<uLong>(length), 6) == Z_OK;
+  const size_t total = compressed + header;
+  if (!packed || total >= length || total > 0xFFFF || length > InflateCapacity(total)) {
+    // Too dense to inflate within what the frame's length allows, or not
+    // worth it: halves, down to single packets.
+    const size_t middle = first + (last - first) / 2;
+    if (int rc = SendBatchRange(packets, raw, ends, first, middle)) return rc;
+    return SendBatchRange(packets, raw, ends, middle, last);
+  }
+  PutCompressedHeader(frame.data(), packets[first]->version(), static_cast<uint32_t>(total));
+  return QueueFrame(frame.data(), total);
 }
 
 void CLVProtocol::ConsumeOutput(size_t count) {

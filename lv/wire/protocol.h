@@ -92,6 +92,11 @@ class CLVProtocol {
   // enciphering failed (then nothing is queued and the error flag is set).
   // With the error flag set nothing is sent and 0 is returned.
   int Send(CLVPacket &packet);
+  // Several packets, in order, in as few compressed frames as the receiver
+  // can take (whole packets; each frame's inflated size within what its
+  // length lets a receiver allocate). A packet that would travel alone, or
+  // whose type is never compressed, goes as Send sends it. Results as Send.
+  int SendBatch(CLVPacket *const *packets, size_t count);
   const uint8_t *output() const { return out_.data() + out_start_; }
   size_t output_size() const { return out_.size() - out_start_; }
   void ConsumeOutput(size_t count);
@@ -131,6 +136,8 @@ class CLVProtocol {
   int OnKeySeed(const CLVPacket &packet);
   bool EnsureOwnKey();
   int SendKeyData(uint16_t type, const uint8_t *bytes, size_t count);
+  int QueueFrame(const uint8_t *frame, size_t length);
+  int SendBatchRange(CLVPacket *const *packets, const uint8_t *raw, const size_t *ends, size_t first, size_t last);
   bool Decipher();
   LVRecv NextFromInflated(CLVPacket &out, bool first);
   bool Inflate(const uint8_t *in, size_t n, size_t capacity);

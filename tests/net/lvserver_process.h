@@ -91,6 +91,7 @@ class LvServerProcess {
 
   int port() const { return port_; }
   int adminPort() const { return adminPort_; }
+  pid_t pid() const { return pid_; }
   const std::string &startLine() const { return startLine_; }
   std::string logPath() const { return dir_ + "/messages.log"; }
   std::string Log() const {

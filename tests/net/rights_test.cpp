@@ -1,8 +1,8 @@
 // Rights lists and terrain encodings: pure rules, as tables.
 #include <gtest/gtest.h>
 
-#include "net/rights.h"
-#include "net/terrain_codec.h"
+#include "rules/rights.h"
+#include "rules/terrain_codec.h"
 
 using lv::CRightsList;
 

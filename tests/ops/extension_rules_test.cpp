@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lv.h"
-#include "net/terrain_codec.h"
+#include "rules/terrain_codec.h"
 
 TEST(ExtensionRules, UtilitiesBeforeInitialisation) {
   lv_term();

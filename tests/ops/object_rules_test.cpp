@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "ops/object_math.h"
+#include "rules/cells.h"
 #include "ops_fixture.h"
 
 using namespace lvops;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
-#include "rights.h"
+#include "rules/rights.h"
 
 namespace lvs {
 namespace {
@@ -77,8 +77,10 @@ TEST(RightsTest, GrantsAndDenialsFollowTheListOrder) {
       {"", 2, false},      {"0", 0, true},          {"-3~7", 5, false}, {"0~5", 3, false},
       {"4 7 9", 7, true},  {"4 7 9", 8, false},     {"abc, 6", 6, true}, {"*", 0, true},
   };
-  for (const Case &c : cases) EXPECT_EQ(RightsList(c.text).Grants(c.citizen), c.granted) << c.text << " " << c.citizen;
-  EXPECT_FALSE(RightsList("").Grants(1, /*strict=*/true));
+  using lv::CRightsList;
+  for (const Case &c : cases)
+    EXPECT_EQ(CRightsList(c.text).Grants(c.citizen, CRightsList::kScratch), c.granted) << c.text << " " << c.citizen;
+  EXPECT_FALSE(CRightsList("").Grants(1, CRightsList::kPublicSpeaker));
 }
 
 }  // namespace

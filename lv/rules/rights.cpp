@@ -1,4 +1,4 @@
-#include "net/rights.h"
+#include "rules/rights.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,40 +6,54 @@
 
 namespace lv {
 
-void CRightsList::Parse(const char *text) {
+namespace {
+
+// One "%d" as clients read it: an optional minus and digits, a value out of
+// range pinned to the nearest int.
+bool ReadNumber(const char *&p, long *out) {
+  const char *start = p;
+  if (*p == '-') ++p;
+  if (*p < '0' || *p > '9') {
+    p = start;
+    return false;
+  }
+  char *end = nullptr;
+  long value = std::strtol(start, &end, 10);
+  p = end;
+  if (value > 2147483647L) value = 2147483647L;
+  if (value < -2147483647L) value = -2147483647L;
+  *out = value;
+  return true;
+}
+
+}  // namespace
+
+void CRightsList::Parse(std::string_view text) {
   everyone_ = false;
   entries_.clear();
-  if (text == nullptr || *text == '\0') return;
-  std::string copy(text, strnlen(text, 767));
+  // A text ends at its first NUL, and only its first 767 bytes count.
+  const size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  if (text.empty()) return;
+  const std::string copy(text.substr(0, 767));
   everyone_ = copy.find('*') != std::string::npos;
   size_t pos = 0;
   while (pos < copy.size()) {
+    // Commas and blanks separate; any other character (a tab too) belongs
+    // to the token and makes it bad.
     size_t end = copy.find_first_of(", ", pos);
     if (end == std::string::npos) end = copy.size();
-    std::string token = copy.substr(pos, end - pos);
+    const std::string token = copy.substr(pos, end - pos);
     pos = end + 1;
     if (token.empty() || token.find_first_not_of("0123456789~-") != std::string::npos) continue;
-    // "%d~%d": one or two numbers, each an optional minus and digits.
-    auto readNumber = [](const char *&p, long *out) {
-      const char *start = p;
-      if (*p == '-') ++p;
-      if (*p < '0' || *p > '9') {
-        p = start;
-        return false;
-      }
-      *out = std::strtol(start, const_cast<char **>(&p), 10);
-      if (*out > 2147483647L) *out = 2147483647L;
-      if (*out < -2147483647L) *out = -2147483647L;
-      return true;
-    };
     const char *p = token.c_str();
     long first = 0, last = 0;
-    if (!readNumber(p, &first)) continue;
+    if (!ReadNumber(p, &first)) continue;
     last = first;
     if (*p == '~') {
       ++p;
       long second = 0;
-      if (readNumber(p, &second)) last = second;
+      if (ReadNumber(p, &second)) last = second;
     }
     if (first < 0 && last > 0) last = -last;
     if ((first <= 0 && first < last) || (first >= 0 && first > last)) continue;
