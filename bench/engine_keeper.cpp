@@ -4,6 +4,10 @@
 // same run. Lines are ordinary: mixed case, never the same twice in a row,
 // each avatar speaking every three seconds, so the windows slide but
 // nobody is warned.
+//
+// The same checks followed by the raid guard's, with the guard switched on
+// and off, in the same run: each avatar's lines are its own (no raid), so
+// the guard holds a full ring of recent lines and compares each new one.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,6 +22,7 @@
 #include "engine/dictionary_match.h"
 #include "engine/keeper.h"
 #include "engine/placeholders.h"
+#include "engine/raid_guard.h"
 #include "engine/robot.h"
 
 namespace {
@@ -57,8 +62,14 @@ struct Bench {
       speakers.push_back(&u);
     }
     keeper = std::make_unique<corvane::CKeeper>(*robot);
+    guard = std::make_unique<corvane::CRaidGuard>(*robot, *keeper);
+    // Every avatar's own wording of the lines.
+    for (int i = 0; i < kAvatars; ++i) {
+      for (const std::string& line : kLines) ownLines.push_back(line + " #" + std::to_string(i));
+    }
   }
   ~Bench() {
+    guard.reset();
     keeper.reset();
     robot.reset();
     std::error_code ignored;
@@ -86,7 +97,9 @@ struct Bench {
   std::int64_t next = 0;  // the next line of the conversation
   std::unique_ptr<corvane::CRobot> robot;
   std::unique_ptr<corvane::CKeeper> keeper;
+  std::unique_ptr<corvane::CRaidGuard> guard;
   std::vector<corvane::CUserEntry*> speakers;
+  std::vector<std::string> ownLines;
 };
 
 Bench& Shared() {
@@ -132,6 +145,35 @@ void BM_KeeperChecksWithLookup(benchmark::State& state) {
   Report(state, b, i - first);
 }
 
+// The keeper's checks, then the raid guard's: on (arrivals, the same line,
+// raid minutes set) or off (all 0), with the same lines.
+void KeeperAndGuard(benchmark::State& state, bool guardOn) {
+  Bench& b = Shared();
+  CIniData& ini = b.robot->Ini();
+  ini.raidArrivals.Set(guardOn ? 20 : 0);
+  ini.raidSeconds.Set(guardOn ? 10 : 0);
+  ini.raidSame.Set(guardOn ? 5 : 0);
+  ini.raidMinutes.Set(guardOn ? 5 : 0);
+  std::int64_t& i = b.next;
+  const std::int64_t first = i;
+  for (auto _ : state) {
+    b.now = kT0 + 3 * (i / kAvatars);
+    const std::size_t avatar = static_cast<std::size_t>(i % kAvatars);
+    corvane::CUserEntry* speaker = b.speakers[avatar];
+    const std::string& line = b.ownLines[avatar * kLines.size() + (i / kAvatars + i) % kLines.size()];
+    corvane::CChatLine chat{speaker, line, speaker->session, 0};
+    bool dealt = b.keeper->OnChat(chat) || b.guard->OnChat(chat);
+    benchmark::DoNotOptimize(dealt);
+    ++i;
+  }
+  Report(state, b, i - first);
+  state.counters["lines held"] = static_cast<double>(b.guard->LinesHeld());
+  state.counters["raid"] = b.guard->RaidMode() ? 1 : 0;
+}
+
+void BM_KeeperChecksRaidGuardOff(benchmark::State& state) { KeeperAndGuard(state, false); }
+void BM_KeeperChecksRaidGuardOn(benchmark::State& state) { KeeperAndGuard(state, true); }
+
 // The bare dictionary match of the same lines: the best "Phrase" entry of
 // the bot's dictionary.
 void BM_DictionaryMatch(benchmark::State& state) {
@@ -159,5 +201,7 @@ void BM_DictionaryMatch(benchmark::State& state) {
 BENCHMARK(BM_KeeperChecks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeeperChecksWithLookup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DictionaryMatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeeperChecksRaidGuardOff)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeeperChecksRaidGuardOn)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include "config/dict_list.h"
 #include "config/reason_texts.h"
 #include "config/status_text.h"
+#include "engine/raid_guard.h"
 #include "engine/robot.h"
 #include "engine/text.h"
 
@@ -40,21 +41,100 @@ void EjectOrLog(CRobot& robot, std::int32_t session, const std::string& name,
   if (rc != 0) robot.LogError("Unable to eject %s (reason: %s)", {name, ReasonText(rc)});
 }
 
+CKeeper::CKeeper(CRobot& robot)
+    : CEngineComponent(robot),
+      audit_(robot.Directory(), [&robot](const std::string& error) {
+        robot.LogError("Error <%s> while saving keeper log entry.", {error});
+      }) {}
+
 void CKeeper::RegisterActions(CActionTable& table) {
   table.Register(ActionKind::kEject, [this](const CActionCall& c) { return Eject(c); });
 }
 
-void CKeeper::Reset() { ejections_ = 0; }
+void CKeeper::Reset() {
+  ejections_ = 0;
+  lastEjected_ = 0;
+  audit_.ResetCounts();
+}
+
+void CKeeper::OnStopped() {
+  ejections_ = 0;
+  audit_.ResetCounts();
+}
+
+bool CKeeper::DryRun() const { return robot_.Ini().dryRun != 0; }
+
+CKeeperDecision CKeeper::Decision(std::int32_t session, KeeperRule rule,
+                                  std::string_view line) const {
+  CKeeperDecision d;
+  d.session = session;
+  d.rule = rule;
+  d.line = std::string(line);
+  if (CUserEntry* u = robot_.Roster().FindSession(session)) {
+    d.name = u->name;
+    d.citizen = u->citizenState == 1 ? u->citizen : 0;
+  }
+  return d;
+}
+
+void CKeeper::ToOffender(std::int32_t session, std::int32_t mode, const std::string& text) {
+  if (DryRun() || text.empty()) return;
+  if (mode == kModeWhisper) {
+    // A warning that does not arrive is no reason to stop: not reported.
+    if (robot_.Select()) lv_whisper(session, text.c_str());
+  } else {
+    robot_.Say(session, mode, text);
+  }
+}
+
+void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds) {
+  CKeeperDecision d = who;
+  lastEjected_ = d.session;
+  if (DryRun()) {
+    d.outcome = KeeperOutcome::kDryRun;
+    audit_.Record(d);
+    // The offender, should it be an owner, hears nothing of it.
+    robot_.ReportToOwners(
+        FormatText("Dry run: %s would be ejected (%s)", {d.name, KeeperRuleName(d.rule)}),
+        d.session);
+    return;
+  }
+  int rc = EjectSession(robot_, d.session, seconds);
+  if (rc != 0) {
+    robot_.LogError("Unable to eject %s (reason: %s)", {d.name, ReasonText(rc)});
+  }
+  d.outcome = rc == 0 ? KeeperOutcome::kEjected : KeeperOutcome::kEjectFailed;
+  d.reason = rc;
+  audit_.Record(d);
+}
+
+void CKeeper::Warn(std::int32_t session, KeeperRule rule, const std::string& text,
+                   std::int32_t mode, std::string_view line) {
+  CKeeperDecision d = Decision(session, rule, line);
+  ToOffender(session, mode, text);
+  d.outcome = KeeperOutcome::kWarned;
+  audit_.Record(d);
+}
+
+void CKeeper::EjectDirectly(std::int32_t session, KeeperRule rule,
+                            const std::string& announcement, std::int32_t mode,
+                            std::int32_t seconds, std::string_view line) {
+  CKeeperDecision d = Decision(session, rule, line);
+  ToOffender(session, mode, announcement);
+  CarryOutEjection(d, seconds);
+}
 
 void CKeeper::FillStatus(StatusValues& values) const { values.ejections = ejections_; }
 
 bool CKeeper::WarnOrEject(std::int32_t session, std::string_view ejectMessage,
-                          std::string_view warning, bool useWarnings, bool announce) {
+                          std::string_view warning, bool useWarnings, bool announce,
+                          KeeperRule rule, std::string_view line) {
   const CIniData& ini = robot_.Ini();
   CUserEntry& avatar = robot_.Roster().GetOrCreate(session);
   const std::string name = avatar.name;
   CCurrentAvatar current(robot_, name);
   if (avatar.IsBot() && ini.protBots) return false;
+  const CKeeperDecision decision = Decision(session, rule, line);
 
   if (useWarnings && !ini.noWarnings) {
     std::int64_t now = robot_.Now();
@@ -67,9 +147,11 @@ bool CKeeper::WarnOrEject(std::int32_t session, std::string_view ejectMessage,
       if (text.empty()) text = ini.ejectWarning.Get();
       if (text.empty()) text = kLastResortWarning;
       text = robot_.ExpandText(text);
-      // A warning that does not arrive is no reason to stop: not reported.
-      if (!text.empty() && robot_.Select()) lv_whisper(session, text.c_str());
-      avatar.lastWarningTime = now;
+      ToOffender(session, kModeWhisper, text);
+      CKeeperDecision warned = decision;
+      warned.outcome = KeeperOutcome::kWarned;
+      audit_.Record(warned);
+      if (CUserEntry* u = robot_.Roster().FindSession(session)) u->lastWarningTime = now;
       if (ini.notifyWarn) {
         robot_.ReportToOwners(FormatText("%s just got an ejection warning", {name}));
       }
@@ -80,13 +162,15 @@ bool CKeeper::WarnOrEject(std::int32_t session, std::string_view ejectMessage,
   std::string text(TrimLeft(ejectMessage));
   if (text.empty()) text = ini.ejectMsg.Get();
   text = robot_.ExpandText(text);
-  if (!text.empty() && announce) robot_.Say(0, kModeSay, text);
-  EjectOrLog(robot_, session, name, ini.ejectionLength);
-  ++ejections_;
+  // A dry run ejects nobody, so nobody is announced as ejected either.
+  if (!text.empty() && announce && !DryRun()) robot_.Say(0, kModeSay, text);
+  CarryOutEjection(decision, ini.ejectionLength);
+  if (!DryRun()) ++ejections_;
   return true;
 }
 
 bool CKeeper::OnChat(CChatLine& chat) {
+  lastEjected_ = 0;
   if (chat.session == 0) return false;
   CUserEntry* speaker = chat.speaker;
   if (!speaker) speaker = &robot_.Roster().GetOrCreate(chat.session);
@@ -97,15 +181,15 @@ bool CKeeper::Criteria(CUserEntry& avatar, const std::string& line, std::int64_t
   const CIniData& ini = robot_.Ini();
   const std::int32_t session = avatar.session;
   // Acting may whisper, say and report; the entry is looked up again after it.
-  auto act = [&](std::int32_t CUserEntry::*counter) {
-    WarnOrEject(session, {}, {}, true, true);
+  auto act = [&](std::int32_t CUserEntry::*counter, KeeperRule rule) {
+    WarnOrEject(session, {}, {}, true, true, rule, line);
     if (CUserEntry* u = robot_.Roster().FindSession(session)) u->*counter = 0;
     return true;
   };
 
   if (ini.maxCaps != 0) {
     avatar.capsLines = ShoutedLine(line) ? avatar.capsLines + 1 : 0;
-    if (avatar.capsLines > ini.maxCaps) return act(&CUserEntry::capsLines);
+    if (avatar.capsLines > ini.maxCaps) return act(&CUserEntry::capsLines, KeeperRule::kCaps);
   }
 
   if (ini.maxRepeat != 0) {
@@ -115,7 +199,7 @@ bool CKeeper::Criteria(CUserEntry& avatar, const std::string& line, std::int64_t
     } else {
       ++avatar.repeats;
     }
-    if (avatar.repeats > ini.maxRepeat) return act(&CUserEntry::repeats);
+    if (avatar.repeats > ini.maxRepeat) return act(&CUserEntry::repeats, KeeperRule::kRepeat);
   }
 
   // A window needs a length: "floodseconds" below 1 leaves the criterion off.
@@ -125,7 +209,7 @@ bool CKeeper::Criteria(CUserEntry& avatar, const std::string& line, std::int64_t
     ++avatar.floodLines;
     if (avatar.floodLines <= ini.floodLines) return false;
     std::int64_t elapsed = now - avatar.floodStart;
-    if (elapsed < window) return act(&CUserEntry::floodLines);
+    if (elapsed < window) return act(&CUserEntry::floodLines, KeeperRule::kFlood);
     // The window slides: the lines are scaled down to half a window. Half of
     // a one-second window is 0 seconds, so the divisor is at least 1.
     std::int64_t halfElapsed = std::max<std::int64_t>(elapsed / 2, 1);
@@ -137,6 +221,7 @@ bool CKeeper::Criteria(CUserEntry& avatar, const std::string& line, std::int64_t
 }
 
 void CKeeper::Tick(CTick& tick) {
+  if (raid_) raid_->CheckEnd();
   if (--idleCountdown_ >= 0) return;
   idleCountdown_ = 60;
   CheckIdle();
@@ -150,7 +235,9 @@ void CKeeper::CheckIdle() {
   for (const CUserEntry& u : robot_.Roster()) {
     if (u.present && (now - u.lastActivity) / 60 > ini.maxIdle) idle.push_back(u.session);
   }
-  for (std::int32_t session : idle) WarnOrEject(session, {}, {}, false, true);
+  for (std::int32_t session : idle) {
+    WarnOrEject(session, {}, {}, false, true, KeeperRule::kIdle);
+  }
 }
 
 bool CKeeper::Eject(const CActionCall& call) {
@@ -159,7 +246,8 @@ bool CKeeper::Eject(const CActionCall& call) {
   bool bot = !name.empty() && name.front() == '[';
   // Protected speakers end the whole execution.
   if ((bot && ini.protBots) || (call.modeIn == 1 && ini.protPs)) return false;
-  WarnOrEject(call.session, call.step.data2, call.step.data1, true, true);
+  WarnOrEject(call.session, call.step.data2, call.step.data1, true, true, KeeperRule::kDictionary,
+              call.trigger);
   return true;
 }
 

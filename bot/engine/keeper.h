@@ -2,10 +2,16 @@
 // warning counter, the chat criteria (capitals, repetition, flooding), the
 // idle check, and the dictionary's "eject" action.
 //
+// Every warning and ejection of the keeper, whichever part decided it (the
+// criteria here, names and numbers, the secure area, the raid guard), is
+// carried out by this class: that is where a dry run holds back what would
+// reach the offender and where the audit log sees each decision.
+//
 // Invariants: an avatar's warnings count only warnings given since its last
 // arrival, and go back to 0 once "clearwarn" whole minutes pass after the
 // last one; the ejection count counts every ejection this step attempted
-// since the last start, whether the world carried it out or not.
+// since the last start, whether the world carried it out or not. A dry run
+// attempts nothing, so it counts nothing there.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +19,11 @@
 #include <string_view>
 
 #include "engine/component.h"
+#include "engine/keeper_audit.h"
 
 namespace corvane {
+
+class CRaidGuard;
 
 // Ejects a session for `seconds`: 0, or the reason it failed. The world
 // answers an ejection with nothing, so a bot without the eject capability
@@ -27,35 +36,65 @@ void EjectOrLog(CRobot& robot, std::int32_t session, const std::string& name, st
 
 class CKeeper : public CEngineComponent {
  public:
-  using CEngineComponent::CEngineComponent;
+  explicit CKeeper(CRobot& robot);
   const char* Name() const override { return "keeper"; }
   void RegisterActions(CActionTable& table) override;
 
   void Reset() override;
-  void OnStopped() override { ejections_ = 0; }
+  void OnStopped() override;
+  void OnAvatarAdd(CUserEntry&) override { lastEjected_ = 0; }
   // Capitals, repetition and flooding; true (the line goes no further) when
   // one of them warned or ejected the speaker.
   bool OnChat(CChatLine& chat) override;
-  // The idle check on the first tick and every 61 ticks after it.
+  // The end of a raid, then the idle check on the first tick and every 61
+  // ticks after it.
   void Tick(CTick& tick) override;
   void FillStatus(StatusValues& values) const override;
 
   // Warns the avatar of `session` or, when its warnings are used up (or not
-  // used), ejects it; true when it was ejected. Empty texts take the
-  // settings' texts.
+  // used), ejects it; true when it was ejected (or, in a dry run, would have
+  // been). Empty texts take the settings' texts. `rule` and `line` (what the
+  // avatar said, if anything) go to the audit log.
   bool WarnOrEject(std::int32_t session, std::string_view ejectMessage, std::string_view warning,
-                   bool useWarnings, bool announce);
+                   bool useWarnings, bool announce, KeeperRule rule = KeeperRule::kDictionary,
+                   std::string_view line = {});
+  // A warning outside the warning counter: the finished `text` is sent to
+  // the avatar in `mode` (whispered or said), unless this is a dry run.
+  void Warn(std::int32_t session, KeeperRule rule, const std::string& text, std::int32_t mode,
+            std::string_view line = {});
+  // An ejection outside the warn-or-eject step and its count: the finished
+  // `announcement` in `mode`, then the ejection for `seconds`. A dry run
+  // does neither and tells the owners instead.
+  void EjectDirectly(std::int32_t session, KeeperRule rule, const std::string& announcement,
+                     std::int32_t mode, std::int32_t seconds, std::string_view line = {});
   // Ejects, without warning, every present avatar idle for more than
   // "maxidle" whole minutes.
   void CheckIdle();
 
   std::int32_t Ejections() const { return ejections_; }
+  // The session of the latest ejection decision since the current arrival
+  // or chat line began (0: none), so that a later check of the same event
+  // does not eject the avatar twice. The keeper sees each event first.
+  std::int32_t LastEjected() const { return lastEjected_; }
+  bool DryRun() const;
+  CKeeperAudit& Audit() { return audit_; }
+  const CKeeperAudit& Audit() const { return audit_; }
+  // The raid guard whose end of raid the tick checks.
+  void SetRaidGuard(CRaidGuard* guard) { raid_ = guard; }
 
  private:
   bool Criteria(CUserEntry& avatar, const std::string& line, std::int64_t now);
   bool Eject(const CActionCall& call);
+  // Sends `text` to the avatar in `mode` unless this is a dry run.
+  void ToOffender(std::int32_t session, std::int32_t mode, const std::string& text);
+  // Ejects (or in a dry run reports that it would) and records the outcome.
+  void CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds);
+  CKeeperDecision Decision(std::int32_t session, KeeperRule rule, std::string_view line) const;
 
+  CKeeperAudit audit_;
+  CRaidGuard* raid_ = nullptr;
   std::int32_t ejections_ = 0;
+  std::int32_t lastEjected_ = 0;
   std::int32_t idleCountdown_ = 0;
 };
 

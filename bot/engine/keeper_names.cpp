@@ -44,8 +44,12 @@ void CKeeperNames::CheckName(std::int32_t session) {
   const bool announce = !ini.noBadNamesAnnounce;
   const bool tourist = avatar->IsTourist();
   // Both tests run: a listed tourist goes through the step twice.
-  if (ini.badNames.IsBadName(avatar->name)) keeper_.WarnOrEject(session, {}, {}, false, announce);
-  if (ini.allTourists && tourist) keeper_.WarnOrEject(session, {}, {}, false, announce);
+  if (ini.badNames.IsBadName(avatar->name)) {
+    keeper_.WarnOrEject(session, {}, {}, false, announce, KeeperRule::kBadName);
+  }
+  if (ini.allTourists && tourist) {
+    keeper_.WarnOrEject(session, {}, {}, false, announce, KeeperRule::kTourist);
+  }
 }
 
 void CKeeperNames::CheckNumbers() {
@@ -58,7 +62,7 @@ void CKeeperNames::CheckNumbers() {
     }
   }
   for (std::int32_t session : listed) {
-    keeper_.WarnOrEject(session, {}, {}, false, !ini.noBadNamesAnnounce);
+    keeper_.WarnOrEject(session, {}, {}, false, !ini.noBadNamesAnnounce, KeeperRule::kBadNumber);
   }
 }
 

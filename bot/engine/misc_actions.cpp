@@ -14,6 +14,7 @@
 #include "config/duration_text.h"
 #include "config/status_text.h"
 #include "engine/citizen_lookup.h"
+#include "engine/keeper.h"
 #include "engine/robot.h"
 #include "engine/text.h"
 #include "engine/time_stamp.h"
@@ -88,6 +89,8 @@ void CMiscActions::Status(const CActionCall& call) {
   for (const std::string& text : StatusReplyTexts(robot_.Status())) {
     robot_.Say(call.session, call.mode, text);
   }
+  // Then what the keeper did since the start, rule by rule, when anything.
+  robot_.Say(call.session, call.mode, robot_.Keeper().Audit().CountsText());
 }
 
 void CMiscActions::Log(const CActionCall& call) {

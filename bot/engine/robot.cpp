@@ -17,6 +17,7 @@
 #include "engine/misc_actions.h"
 #include "engine/object_actions.h"
 #include "engine/object_cache.h"
+#include "engine/raid_guard.h"
 #include "engine/rights_lookup.h"
 #include "engine/secure_area.h"
 #include "engine/sequences.h"
@@ -85,9 +86,13 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   auto keeper = std::make_unique<CKeeper>(*this);
   auto names = std::make_unique<CKeeperNames>(*this, *keeper);
   auto secure = std::make_unique<CSecureArea>(*this);
+  auto raid = std::make_unique<CRaidGuard>(*this, *keeper);
   keeper_ = keeper.get();
   names_ = names.get();
   secure_ = secure.get();
+  raid_ = raid.get();
+  // The keeper's tick step also ends a raid.
+  keeper_->SetRaidGuard(raid_);
   auto sequences = std::make_unique<CSequences>(*this);
   auto statusLine = std::make_unique<CStatusLine>(*this);
   auto timed = std::make_unique<CTimedEvents>(*this);
@@ -98,6 +103,7 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   auto objects = std::make_unique<CObjectCache>(*this);
   objects_ = objects.get();
   auto midi = std::make_unique<CMidiRotation>(*this, *objects_);
+  midi_ = midi.get();
   auto mover = std::make_unique<CObjectMover>(*this, *objects_, *motion_);
   CEngineComponent* midiStep = midi.get();
   CEngineComponent* moverStep = mover.get();
@@ -110,6 +116,9 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   components_.push_back(std::move(keeper));
   components_.push_back(std::move(names));
   components_.push_back(std::move(secure));
+  // After the per-avatar checks: an arrival or a line they dealt with is
+  // not judged a second time.
+  components_.push_back(std::move(raid));
   components_.push_back(std::make_unique<CDefinitions>(*this));
   components_.push_back(std::make_unique<CAnnouncer>(*this));
   components_.push_back(std::make_unique<CDictionaryResponder>(*this));
@@ -182,6 +191,10 @@ void CRobot::RunEjectionChecks() {
   secure_->Check(0, true);
 }
 
+void CRobot::MidiSettingsApplied(bool recognitionChanged, bool wasActive) {
+  midi_->SettingsApplied(recognitionChanged, wasActive);
+}
+
 void CRobot::SetClock(Clock clock) { clock_ = std::move(clock); }
 
 std::int64_t CRobot::Now() const { return clock_ ? clock_() : SystemSeconds(); }
@@ -206,6 +219,10 @@ void CRobot::LogError(std::string_view format, const std::vector<std::string>& v
   lastErrorLine_ = line;
   host_.ErrorLine(line);
   if (ini_.showMsgBox) host_.ErrorMessageBox(line);
+}
+
+void CRobot::LogInfo(std::string_view format, const std::vector<std::string>& values) {
+  host_.ErrorLine(LocalTimeStamp("%c: ") + FormatText(format, values) + "\r\n");
 }
 
 void CRobot::ForgetPresent() {

@@ -31,9 +31,11 @@ namespace corvane {
 class CBotMotion;
 class CKeeper;
 class CKeeperNames;
+class CRaidGuard;
 class CSecureArea;
 class CRightsLookup;
 class CObjectCache;
+class CMidiRotation;
 class CWorldSchedule;
 
 // Reply modes carried with every execution.
@@ -74,6 +76,10 @@ class CRobot {
   // After the ejection settings changed: the keeper's checks on everybody
   // present (names, idle, citizen numbers, then the secure area afresh).
   void RunEjectionChecks();
+  // After the Midi page applied its settings while the bot runs: stops the
+  // rotation when it is now off, or changes the music at once when the
+  // recognition changed or the rotation was off before.
+  void MidiSettingsApplied(bool recognitionChanged, bool wasActive);
   // Where other threads post work for the engine; it runs in RunPosted(),
   // which the runner calls between pumps (and every tick calls too).
   const std::shared_ptr<CEngineInbox>& Inbox() const { return inbox_; }
@@ -83,6 +89,9 @@ class CRobot {
 
   // printf-like error log line ("%s" and "%d" take the values in turn).
   void LogError(std::string_view format, const std::vector<std::string>& values = {});
+  // An information line in the error log: time-stamped like an error, but
+  // never shown in a message window and never the status reply's last error.
+  void LogInfo(std::string_view format, const std::vector<std::string>& values = {});
 
   bool Running() const { return running_; }
   lv_handle Instance() const { return instance_; }
@@ -94,6 +103,8 @@ class CRobot {
   const CLocation& Position() const { return position_; }
   std::int64_t StartTime() const { return startTime_; }
   bool Following() const;
+  // The warn-or-eject step through which every keeper decision goes.
+  CKeeper& Keeper() { return *keeper_; }
   // A rights lookup holds the tick's lookup step.
   bool RightsLookupPending() const;
   // The world's objects around the bot (or in the whole world).
@@ -133,8 +144,9 @@ class CRobot {
   void Say(std::int32_t session, std::int32_t mode, const std::string& text);
   // Arrival and departure texts that are said aloud.
   void AnnounceAloud(std::string_view text);
-  // Whispers a finished text to every present bot owner.
-  void ReportToOwners(const std::string& text);
+  // Whispers a finished text to every present bot owner (except the one
+  // of `exceptSession`, when given).
+  void ReportToOwners(const std::string& text, std::int32_t exceptSession = 0);
   // Finds the entry for an event and runs it; `paramText` becomes %r when
   // `setParam`, otherwise the match's rest of line does.
   void HandToDictionary(int event, std::string_view text, const std::string& trigger,
@@ -209,8 +221,10 @@ class CRobot {
   CKeeper* keeper_ = nullptr;
   CKeeperNames* names_ = nullptr;
   CSecureArea* secure_ = nullptr;
+  CRaidGuard* raid_ = nullptr;
   CRightsLookup* rights_ = nullptr;
   CObjectCache* objects_ = nullptr;
+  CMidiRotation* midi_ = nullptr;
   CWorldSchedule* schedule_ = nullptr;
 };
 

@@ -84,10 +84,8 @@ void CSecureArea::CheckOne(std::int32_t session, bool reset) {
   double e = ini.secEjectFullArea ? 0 : std::trunc(metres);
   if (ini.secureRadius >= e) {
     if (!avatar->secureEjected) {
-      const std::string name = avatar->name;
-      robot_.Say(session, ini.secWhisperEjectMsg ? kModeWhisper : kModeSay,
-                 text(ini.secEjectMsg.Get()));
-      EjectOrLog(robot_, session, name, 1);
+      robot_.Keeper().EjectDirectly(session, KeeperRule::kSecure, text(ini.secEjectMsg.Get()),
+                                    ini.secWhisperEjectMsg ? kModeWhisper : kModeSay, 1);
       avatar = robot_.Roster().FindSession(session);
       if (!avatar) return;
       avatar->secureEjected = 1;
@@ -99,8 +97,10 @@ void CSecureArea::CheckOne(std::int32_t session, bool reset) {
   double w = ini.secWarnFullArea ? 0 : std::trunc(metres);
   if (ini.secWarnFullRadius >= w) {
     if (!avatar->secureEjected && !avatar->secureWarned) {
-      robot_.Say(session, ini.secWhisperWarnMsg ? kModeWhisper : kModeSay,
-                 text(ini.secWarnMsg.Get()));
+      robot_.Keeper().Warn(session, KeeperRule::kSecure, text(ini.secWarnMsg.Get()),
+                           ini.secWhisperWarnMsg ? kModeWhisper : kModeSay);
+      avatar = robot_.Roster().FindSession(session);
+      if (!avatar) return;
       avatar->secureWarned = 1;
     }
   } else {

@@ -37,11 +37,13 @@ bool CRobot::UnannouncedBot() const {
   return !avatarName.empty() && avatarName.front() == '[' && !ini_.announceBots;
 }
 
-void CRobot::ReportToOwners(const std::string& text) {
+void CRobot::ReportToOwners(const std::string& text, std::int32_t exceptSession) {
   for (std::string_view owner : SplitCommaList(ini_.botOwner.Get())) {
     if (owner.empty()) continue;
     CUserEntry* u = roster_.FindName(owner);
-    if (u && u->present) Say(u->session, kModeWhisper, text);
+    if (u && u->present && (exceptSession == 0 || u->session != exceptSession)) {
+      Say(u->session, kModeWhisper, text);
+    }
   }
 }
 

@@ -1,0 +1,109 @@
+// The keeper's record of its decisions: the audit log "keeper.log" beside
+// the user log, one tab-separated line per warning or ejection, and the
+// counts per rule since the start that the status reply adds.
+//
+// Every line is appended with one write and nothing is kept in a buffer,
+// so a crash loses no decision. A file that is new (or empty) first gets a
+// header comment line. The file is created readable by its owner only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// Why the keeper acted.
+enum class KeeperRule : int {
+  kCaps,
+  kRepeat,
+  kFlood,
+  kIdle,
+  kBadName,
+  kBadNumber,
+  kTourist,
+  kSecure,
+  kDictionary,
+  kRaidArrival,
+  kRaidSame,
+};
+inline constexpr int kKeeperRuleCount = 11;
+
+// The rule's name in the log and in the status reply ("caps", "raid-same").
+const char* KeeperRuleName(KeeperRule rule);
+
+enum class KeeperOutcome {
+  kWarned,
+  kEjected,
+  kEjectFailed,  // the reason code says why
+  kDryRun,       // an ejection that a dry run left undone
+};
+
+struct CKeeperDecision {
+  std::string name;
+  std::int32_t citizen = 0;  // 0 when unknown
+  std::int32_t session = 0;
+  KeeperRule rule = KeeperRule::kDictionary;
+  KeeperOutcome outcome = KeeperOutcome::kWarned;
+  int reason = 0;            // of a failed ejection
+  std::string line;          // what the avatar said; empty when nothing was
+};
+
+// The longest line text the log keeps, in bytes.
+inline constexpr std::size_t kAuditLineBytes = 200;
+
+// A text made safe for one field of a line: line breaks, tabs and other
+// control characters (C0, DEL, C1) become blanks, every byte that does not
+// begin a well-formed UTF-8 character becomes "?", and the result is cut to
+// at most `maxBytes` bytes, never inside a character.
+std::string AuditText(std::string_view text, std::size_t maxBytes);
+
+// The outcome as the log writes it ("eject failed: <reason text>").
+std::string KeeperOutcomeText(KeeperOutcome outcome, int reason);
+
+// One line of the log without its line end: time, name, citizen, session,
+// rule, outcome and line text, separated by tabs.
+std::string AuditLine(std::string_view time, const CKeeperDecision& decision);
+
+// The header of a new log.
+inline constexpr const char* kAuditHeader =
+    "# time\tname\tcitizen\tsession\trule\toutcome\tline";
+
+struct CKeeperRuleCounts {
+  int warned = 0;
+  int ejected = 0;  // attempts, failed ones included
+  int dryRun = 0;
+};
+
+class CKeeperAudit {
+ public:
+  // Told, once per run of failures, why a line could not be written.
+  using ErrorSink = std::function<void(const std::string& error)>;
+
+  // Writes to "keeper.log" in `directory` (empty: the current directory).
+  CKeeperAudit(const std::string& directory, ErrorSink onError);
+
+  // Counts the decision and appends its line (with the local time now).
+  void Record(const CKeeperDecision& decision);
+
+  const CKeeperRuleCounts& Counts(KeeperRule rule) const;
+  void ResetCounts();
+  // "Keeper since start: caps 2 warned, 1 ejected; tourist 1 dry run",
+  // only rules with a count; empty when there is none.
+  std::string CountsText() const;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  // The error text, empty on success.
+  std::string Append(const std::string& line);
+
+  std::string path_;
+  ErrorSink onError_;
+  bool failing_ = false;
+  std::array<CKeeperRuleCounts, kKeeperRuleCount> counts_{};
+};
+
+}  // namespace corvane

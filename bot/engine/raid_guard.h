@@ -1,0 +1,115 @@
+// The raid guard: many avatars arriving within seconds, or many avatars
+// each saying the same line once, which the per-avatar criteria never
+// catch.
+//
+// "raidarrivals" arrivals within "raidseconds" seconds, or "raidsame"
+// different avatars saying the same line (without regard to case, to blanks
+// around it and to the length of blank runs inside it) within "raidseconds",
+// start raid mode. Each of those avatars is ejected without warnings; in
+// raid mode every arrival is met too: a tourist is ejected when
+// "raidtourists" is set, anybody else is warned with "raidmsg". The
+// arrivals that started raid mode count as arriving in it. Raid mode ends
+// "raidminutes" after the last arrival (or line) that counted. Owners
+// present are told when it starts and ends, and so is the error log.
+//
+// "Within S seconds": the newest and the oldest of them lie less than S
+// seconds apart. A setting of 0 switches its trigger off; so does
+// "raidseconds" 0 for both.
+//
+// Never counted, warned or ejected: the bot owners, the names of
+// "secureaccess" and, with "protbots", bots. Nor are the avatars that the
+// bot finds in sight when it starts or enters a world (for "raidseconds"
+// seconds afterwards): they were there before the bot, not arriving.
+//
+// Memory is bounded whatever the rate: the arrivals and the lines are held
+// in rings of fixed capacity (see ArrivalCapacity, LineCapacity).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "engine/bounded_ring.h"
+#include "engine/component.h"
+
+namespace corvane {
+
+class CKeeper;
+
+class CRaidGuard : public CEngineComponent {
+ public:
+  // No ring ever holds more.
+  static constexpr std::size_t kMaxHeld = 4096;
+
+  // Decisions are carried out by `keeper`.
+  CRaidGuard(CRobot& robot, CKeeper& keeper);
+  const char* Name() const override { return "raid guard"; }
+
+  void Reset() override;
+  void OnStarted() override;
+  void OnStopped() override;
+  void OnPresenceLost() override;
+  void OnBotMoved(bool enteredWorld) override;
+  void OnAvatarAdd(CUserEntry& avatar) override;
+  // True when the speaker was ejected for saying what the raid says.
+  bool OnChat(CChatLine& chat) override;
+
+  // Ends raid mode once "raidminutes" passed since the last arrival that
+  // counted (the keeper's tick calls it).
+  void CheckEnd();
+
+  bool RaidMode() const { return raidMode_; }
+  // What the rings hold now, and the most they may hold with the settings
+  // as they are (never more than kMaxHeld).
+  std::size_t ArrivalsHeld() const { return arrivals_.Size(); }
+  std::size_t LinesHeld() const { return lines_.Size(); }
+  std::size_t ArrivalCapacity() const;
+  std::size_t LineCapacity() const;
+
+  // A line as the guard compares it: blanks at both ends dropped, runs of
+  // blanks made one blank, ASCII letters in lower case.
+  static std::string SameLineKey(std::string_view line);
+
+ private:
+  struct Arrival {
+    std::int64_t time = 0;
+    std::int32_t session = 0;
+    bool handled = false;
+  };
+  struct Line {
+    std::int64_t time = 0;
+    std::int32_t session = 0;
+    std::size_t hash = 0;
+    std::string key;
+    std::string text;  // as said, for the audit log
+    bool handled = false;
+  };
+
+  // Holds the line, keeping the count of each line's hash in step.
+  void HoldLine(Line line);
+  void ClearLines();
+
+  bool Exempt(const CUserEntry& avatar) const;
+  // The avatar arrived while the bot was still taking in who is there.
+  bool Settling(std::int64_t now) const;
+  void Start(std::int64_t now, const std::string& report);
+  // Raid mode meets an arrival: ejects a tourist or warns.
+  void MeetArrival(std::int32_t session);
+  // Ejects one speaker of the raid's line; true when it was (or a dry run
+  // says it would have been).
+  bool EjectSpeaker(std::int32_t session, const std::string& text);
+
+  CKeeper& keeper_;
+  CBoundedRing<Arrival> arrivals_;
+  CBoundedRing<Line> lines_;
+  // How many held lines have each hash: most lines are said by one avatar
+  // only, and this tells so without looking through the ring. Never more
+  // entries than lines held.
+  std::unordered_map<std::size_t, int> lineHashes_;
+  bool raidMode_ = false;
+  std::int64_t lastCounted_ = 0;
+  std::int64_t enteredAt_ = 0;  // when the bot last came into a world
+};
+
+}  // namespace corvane
