@@ -1,14 +1,17 @@
-// corvane: the world-keeper bot. `corvane --headless [--dir DIR]` runs the
-// engine without a window in DIR (default: the working directory).
+// corvane: the world-keeper bot. `corvane [--dir DIR]` opens the window;
+// `corvane --headless [--dir DIR]` runs the engine without one. Settings and
+// logs live in DIR (default: the working directory).
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/headless_host.h"
+#include "app/window_app.h"
 #include "engine/robot.h"
 #include "engine/runner.h"
 #include "lv.h"
@@ -23,8 +26,9 @@ void OnSignal(int) {
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: corvane --headless [--dir DIR]\n"
-               "  --headless  run the bot without a window (autostart implied)\n"
+               "usage: corvane [--dir DIR]             open the window\n"
+               "       corvane --headless [--dir DIR]  run the bot without a window\n"
+               "  --headless  no window and no display needed (autostart implied)\n"
                "  --dir DIR   directory of Corvane.ini and the logs (default: .)\n");
 }
 
@@ -56,12 +60,16 @@ int RunHeadless(const std::string& directory) {
 int main(int argc, char** argv) {
   bool headless = false;
   std::string directory;
+  std::string screenshots;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--headless") {
       headless = true;
     } else if (arg == "--dir" && i + 1 < argc) {
       directory = argv[++i];
+    } else if (arg == "--screenshots" && i + 1 < argc) {
+      // Not in the usage: pictures of every page and dialog (scripts/screenshots).
+      screenshots = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       Usage(stdout);
       return 0;
@@ -71,15 +79,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!headless) {
-    std::fprintf(stderr,
-                 "corvane: this build has no window yet; run it with --headless "
-                 "(see --help)\n");
-    return 1;
-  }
   if (!directory.empty() && ::access(directory.c_str(), F_OK) != 0) {
     std::fprintf(stderr, "corvane: no such directory: %s\n", directory.c_str());
     return 1;
   }
-  return RunHeadless(directory);
+  if (headless) return RunHeadless(directory);
+  return RunWindow(argc, argv, directory, screenshots);
 }

@@ -1,11 +1,28 @@
-// The "About" page of the main window.
+// The "About" page of the main window: build numbers, credits and the two
+// links to the program's home page and its questions and answers.
 #pragma once
 
+#include <QUrl>
+
 #include "ui/settings_page.h"
+
+class CHyperLink;
 
 class CAboutPage : public CSettingsPage {
   Q_OBJECT
 
  public:
+  static constexpr int kProgramBuild = 49;
+  static constexpr int kLibraryBuild = 132;
+  static QUrl HomePage() { return QUrl("http://corvane.example/"); }
+  static QUrl FaqPage() { return QUrl("http://corvane.example/faq.html"); }
+
   explicit CAboutPage(CEngineLink& engine, QWidget* parent = nullptr);
+
+  CHyperLink* HomeLink() const { return home_; }
+  CHyperLink* FaqLink() const { return faq_; }
+
+ private:
+  CHyperLink* home_;
+  CHyperLink* faq_;
 };

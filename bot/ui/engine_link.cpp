@@ -85,7 +85,10 @@ void CEngineLink::StartThread() {
 
 void CEngineLink::Shutdown() {
   if (!thread_.joinable()) return;
-  runner_->Post(corvane::CRunner::Command::kQuit);
+  // Quit behind the work posted so far (the pages' values when the window
+  // closes), which a quit flag set at once would drop.
+  corvane::CRunner* runner = runner_.get();
+  runner_->Post([runner] { runner->RequestQuit(); });
   thread_.join();
 }
 

@@ -36,7 +36,8 @@ class CEngineLink : public QObject {
 
   // Starts the runner on its own thread (and so the autostart countdown).
   void StartThread();
-  // Quits the runner and waits for it: the bot stops, the settings are saved.
+  // Quits the runner once the work posted before has run, and waits for it:
+  // the bot stops, the settings are saved.
   void Shutdown();
 
   // Runs `work` on the engine's thread between two pumps. Before the thread

@@ -1,4 +1,176 @@
 #include "ui/login_page.h"
 
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "engine/robot.h"
+#include "ui/engine_link.h"
+
+namespace {
+
+QLineEdit* MakeEdit(QWidget* parent, int helpId, const QString& hint, bool digitsOnly = false) {
+  auto* edit = new QLineEdit(parent);
+  edit->setPlaceholderText(hint);
+  help::SetHelpId(edit, helpId);
+  if (digitsOnly) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+  }
+  return edit;
+}
+
+// Digits as typed; too many of them give the largest number.
+std::int32_t DigitsValue(const QString& text) {
+  bool ok = false;
+  const qulonglong value = text.toULongLong(&ok);
+  if (!ok) return text.isEmpty() ? 0 : std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(
+      std::min<qulonglong>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
 CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
-    : CSettingsPage(engine, help::kLoginPage, "Login", parent) {}
+    : CSettingsPage(engine, help::kLoginPage, "Login", parent),
+      universe_(MakeEdit(this, 1025, "Leave Blank for Lumivale Universe")),
+      loginId_(MakeEdit(this, 1006, "A valid Citizen Number is required", true)),
+      password_(MakeEdit(this, 1029, "This is the Privilege PW of above ID")),
+      name_(MakeEdit(this, 1226, "The Bots LV Name")),
+      location_(MakeEdit(this, 1009, "e.g. LV 40N 50E 0.5A 180")),
+      avatar_(MakeEdit(this, 1225, "0/1 Tourists, 2-250 Regular, 251-255 Special", true)),
+      autostart_(new QCheckBox("Start Bot On Program Start", this)),
+      hideToTray_(new QCheckBox("Minimize to Tray Icon", this)),
+      globalMode_(new QCheckBox("Enable Global Mode (CareTaker LoginID required)", this)),
+      start_(new QPushButton("Start Bot", this)),
+      stop_(new QPushButton("Stop Bot", this)),
+      debug_(new QPushButton("Debug", this)) {
+  password_->setEchoMode(QLineEdit::Password);
+  help::SetHelpId(autostart_, 1013);
+  help::SetHelpId(hideToTray_, 1229);
+  help::SetHelpId(globalMode_, 1020);
+  help::SetHelpId(start_, 1032);
+  help::SetHelpId(stop_, 1033);
+  help::SetHelpId(debug_, 1232);
+
+  auto* authorization = new QGroupBox("Authorization", this);
+  help::SetHelpId(authorization, 1125);
+  auto* authForm = new QFormLayout(authorization);
+  authForm->addRow("Universe", universe_);
+  authForm->addRow("Login ID", loginId_);
+  authForm->addRow("Login PW", password_);
+
+  auto* appearance = new QGroupBox("Appearance", this);
+  help::SetHelpId(appearance, 1126);
+  auto* lookForm = new QFormLayout(appearance);
+  lookForm->addRow("Name", name_);
+  lookForm->addRow("Location", location_);
+  lookForm->addRow("Avatar", avatar_);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(start_);
+  buttons->addWidget(stop_);
+  buttons->addWidget(debug_);
+  buttons->addStretch(1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(authorization);
+  layout->addWidget(appearance);
+  layout->addWidget(autostart_);
+  layout->addWidget(hideToTray_);
+  layout->addWidget(globalMode_);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+
+  debug_->setEnabled(false);
+  debug_->hide();
+  SetRunning(false);
+
+  for (QLineEdit* edit : {universe_, loginId_, password_, name_, location_, avatar_}) {
+    connect(edit, &QLineEdit::textEdited, this, [this] {
+      loginChanged_ = true;
+      MarkChanged();
+    });
+  }
+  for (QCheckBox* check : {autostart_, hideToTray_, globalMode_}) {
+    connect(check, &QCheckBox::clicked, this, [this] { MarkChanged(); });
+  }
+  connect(start_, &QPushButton::clicked, this, &CLoginPage::StartBot);
+  connect(stop_, &QPushButton::clicked, this, &CLoginPage::StopBot);
+}
+
+void CLoginPage::Load(const CIniData& ini) {
+  universe_->setText(QString::fromStdString(ini.universe.Get()));
+  loginId_->setText(QString::number(ini.loginId.Get()));
+  password_->setText(QString::fromStdString(ini.privpw.Get()));
+  name_->setText(QString::fromStdString(ini.name.Get()));
+  location_->setText(QString::fromStdString(ini.location.Get()));
+  avatar_->setText(QString::number(ini.avatar.Get()));
+  autostart_->setChecked(ini.autostart != 0);
+  hideToTray_->setChecked(ini.hideToTray != 0);
+  globalMode_->setChecked(ini.globalMode != 0);
+}
+
+std::function<void(corvane::CRobot&)> CLoginPage::Values(bool countChange, bool goHome) const {
+  struct Values {
+    std::string universe, privpw, name, location;
+    std::int32_t loginId, avatar;
+    int autostart, hideToTray, globalMode;
+  } v{universe_->text().toStdString(),
+      password_->text().toStdString(),
+      name_->text().toStdString(),
+      location_->text().toStdString(),
+      DigitsValue(loginId_->text()),
+      DigitsValue(avatar_->text()),
+      autostart_->isChecked() ? 1 : 0,
+      hideToTray_->isChecked() ? 1 : 0,
+      globalMode_->isChecked() ? 1 : 0};
+  return [v, countChange, goHome](corvane::CRobot& robot) {
+    CIniData& ini = robot.Ini();
+    ini.universe.Set(v.universe);
+    ini.loginId.Set(v.loginId);
+    ini.privpw.Set(v.privpw);
+    ini.name.Set(v.name);
+    ini.location.Set(v.location);
+    ini.avatar.Set(v.avatar);
+    ini.autostart.Set(v.autostart);
+    ini.hideToTray.Set(v.hideToTray);
+    ini.globalMode.Set(v.globalMode);
+    if (countChange) ini.AddChange();
+    if (goHome && robot.Running()) robot.EnterHome();
+  };
+}
+
+std::function<void(corvane::CRobot&)> CLoginPage::Store(bool apply) {
+  const bool goHome = apply && loginChanged_;
+  if (apply) loginChanged_ = false;
+  return Values(apply, goHome);
+}
+
+void CLoginPage::SetRunning(bool running) {
+  start_->setText(running ? "Restart Bot" : "Start Bot");
+  stop_->setEnabled(running);
+}
+
+void CLoginPage::StartBot() {
+  Engine().Post(Values(/*countChange=*/false, /*goHome=*/false));
+  ClearChanged();
+  loginChanged_ = false;
+  // One start at a time: the button comes back when this one is decided.
+  start_->setEnabled(false);
+  QPointer<QPushButton> button(start_);
+  Engine().StartBot([button](bool) {
+    if (button) button->setEnabled(true);
+  });
+}
+
+void CLoginPage::StopBot() {
+  Engine().StopBot();
+  loginChanged_ = false;
+}

@@ -1,11 +1,58 @@
-// The "Login" page of the main window.
+// The "Login" page of the main window: the login settings, and the buttons
+// that start and stop the bot.
 #pragma once
 
 #include "ui/settings_page.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
 
 class CLoginPage : public CSettingsPage {
   Q_OBJECT
 
  public:
   explicit CLoginPage(CEngineLink& engine, QWidget* parent = nullptr);
+
+  void Load(const CIniData& ini) override;
+  // Applying while the bot runs after an edit changed sends the bot home
+  // (a new avatar or location); login data take effect at the next start.
+  std::function<void(corvane::CRobot&)> Store(bool apply) override;
+
+  // The engine reports that the bot started or stopped.
+  void SetRunning(bool running);
+  bool LoginChanged() const { return loginChanged_; }
+
+  QLineEdit* UniverseEdit() const { return universe_; }
+  QLineEdit* LoginIdEdit() const { return loginId_; }
+  QLineEdit* PasswordEdit() const { return password_; }
+  QLineEdit* NameEdit() const { return name_; }
+  QLineEdit* LocationEdit() const { return location_; }
+  QLineEdit* AvatarEdit() const { return avatar_; }
+  QCheckBox* AutostartCheck() const { return autostart_; }
+  QCheckBox* TrayCheck() const { return hideToTray_; }
+  QCheckBox* GlobalModeCheck() const { return globalMode_; }
+  QPushButton* StartButton() const { return start_; }
+  QPushButton* StopButton() const { return stop_; }
+  QPushButton* DebugButton() const { return debug_; }
+
+ private:
+  void StartBot();
+  void StopBot();
+  // Work that copies the page's values into the settings.
+  std::function<void(corvane::CRobot&)> Values(bool countChange, bool goHome) const;
+
+  QLineEdit* universe_;
+  QLineEdit* loginId_;
+  QLineEdit* password_;
+  QLineEdit* name_;
+  QLineEdit* location_;
+  QLineEdit* avatar_;
+  QCheckBox* autostart_;
+  QCheckBox* hideToTray_;
+  QCheckBox* globalMode_;
+  QPushButton* start_;
+  QPushButton* stop_;
+  QPushButton* debug_;
+  bool loginChanged_ = false;
 };

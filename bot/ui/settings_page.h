@@ -36,11 +36,17 @@ class CSettingsPage : public QWidget {
   virtual std::function<void(corvane::CRobot&)> Store(bool apply) { return {}; }
 
   bool Changed() const { return changed_; }
-  void ClearChanged() { changed_ = false; }
+  // Emits changeCleared() so that the sheet can disable Apply.
+  void ClearChanged() {
+    changed_ = false;
+    emit changeCleared();
+  }
 
  signals:
   // Some control changed: the sheet enables Apply.
   void changed();
+  // The changed mark was cleared (applied, or taken over by a start).
+  void changeCleared();
 
  protected:
   CEngineLink& Engine() { return engine_; }

@@ -144,6 +144,10 @@ at 1500ms say Hi Corvane
     dup2(fd, STDERR_FILENO);
     int null = ::open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
+    // Headless needs no display of any kind.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
     execl(corvane.c_str(), "corvane", "--headless", "--dir", dir_.c_str(), nullptr);
     _exit(127);
   }
@@ -175,19 +179,41 @@ at 1500ms say Hi Corvane
   EXPECT_EQ(errors.find(kBotPassword), std::string::npos);
 }
 
-TEST(CorvaneProgram, WithoutHeadlessSaysThereIsNoWindowYet) {
+// The program's output and exit code for a command line.
+static std::pair<std::string, int> RunCorvane(const std::string& arguments,
+                                              const std::string& environment = "") {
   std::filesystem::path corvane =
       std::filesystem::path(LVSERVER_PATH).parent_path().parent_path() / "bot/app/corvane";
-  if (!std::filesystem::exists(corvane)) GTEST_SKIP() << "corvane is not built: " << corvane;
-  std::string command = corvane.string() + " 2>&1";
+  if (!std::filesystem::exists(corvane)) return {"", -1};
+  std::string command = environment + corvane.string() + " " + arguments + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+  if (!p) return {"", -1};
   std::string out;
   char buffer[256];
   while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
   int status = pclose(p);
-  EXPECT_NE(WEXITSTATUS(status), 0);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(CorvaneProgram, HelpListsTheWindowAndTheHeadlessMode) {
+  auto [out, rc] = RunCorvane("--help");
+  if (rc == -1) GTEST_SKIP() << "corvane is not built";
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(out.find("corvane [--dir DIR]"), std::string::npos) << out;
+  EXPECT_NE(out.find("corvane --headless"), std::string::npos) << out;
+}
+
+// Without any display the window cannot open: the program says so, points
+// to --headless and fails, before it touches the settings directory.
+TEST(CorvaneProgram, WindowWithoutDisplayPointsToHeadless) {
+  char pattern[] = "/tmp/corvane-nodisplay-XXXXXX";
+  std::string dir = mkdtemp(pattern);
+  auto [out, rc] = RunCorvane("--dir " + dir, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
+  if (rc == -1) GTEST_SKIP() << "corvane is not built";
+  EXPECT_EQ(rc, 1);
   EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/Corvane.ini"));
+  std::filesystem::remove_all(dir);
 }
 
 // After the world connection is lost nobody of the old connection is

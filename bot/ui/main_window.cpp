@@ -1,0 +1,177 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "engine/robot.h"
+#include "ui/about_page.h"
+#include "ui/announce_page.h"
+#include "ui/data_page.h"
+#include "ui/dictionary_page.h"
+#include "ui/ejection_page.h"
+#include "ui/engine_link.h"
+#include "ui/error_log_page.h"
+#include "ui/help_window.h"
+#include "ui/login_page.h"
+#include "ui/midi_page.h"
+#include "ui/objects_page.h"
+#include "ui/user_log_page.h"
+#include "ui/world_page.h"
+
+namespace {
+constexpr int kApplyButtonId = 12321;
+constexpr int kHelpButtonId = 9;
+}  // namespace
+
+QString CCorvaneDlg::Caption() {
+  return QString("Corvane Build %1").arg(kBuild) + " - the keeper that minds your world";
+}
+
+CCorvaneDlg::CCorvaneDlg(CEngineLink& link, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      link_(link),
+      tabs_(new QTabWidget(this)),
+      close_(new QPushButton("Close", this)),
+      apply_(new QPushButton("Apply", this)),
+      help_(new QPushButton("Help", this)),
+      contextHelp_(new CContextHelp(this)) {
+  setWindowTitle(Caption());
+  help::SetDialogId(this, help::kMainWindow);
+  help::SetHelpId(apply_, kApplyButtonId);
+  help::SetHelpId(help_, kHelpButtonId);
+
+  pages_ = {new CLoginPage(link_),     new CAnnouncePage(link_), new CDictionaryPage(link_),
+            new CEjectionPage(link_),  new CMidiPage(link_),     new CObjectsPage(link_),
+            new CWorldPage(link_),     new CUserLogPage(link_),  new CDataPage(link_),
+            new CErrorLogPage(link_),  new CAboutPage(link_)};
+  for (CSettingsPage* page : pages_) {
+    tabs_->addTab(page, page->Caption());
+    connect(page, &CSettingsPage::changed, this, &CCorvaneDlg::UpdateApply);
+    connect(page, &CSettingsPage::changeCleared, this, &CCorvaneDlg::UpdateApply);
+  }
+
+  // Nothing is a default button: Enter in an edit presses none of them.
+  for (QPushButton* b : {close_, apply_, help_}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(close_);
+  buttons->addWidget(apply_);
+  buttons->addWidget(help_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_, 1);
+  layout->addLayout(buttons);
+
+  connect(close_, &QPushButton::clicked, this, &QWidget::close);
+  connect(apply_, &QPushButton::clicked, this, &CCorvaneDlg::Apply);
+  connect(help_, &QPushButton::clicked, contextHelp_, &CContextHelp::EnterHelpMode);
+  UpdateApply();
+
+  auto* errorLog = Page<CErrorLogPage>();
+  auto* userLog = Page<CUserLogPage>();
+  auto* login = Page<CLoginPage>();
+  connect(&link_, &CEngineLink::errorLine, errorLog, &CErrorLogPage::AppendLine);
+  connect(&link_, &CEngineLink::clearErrorLog, errorLog, &CErrorLogPage::Clear);
+  connect(&link_, &CEngineLink::errorMessageBox, this, &CCorvaneDlg::ShowErrorBox);
+  connect(&link_, &CEngineLink::userLogLine, userLog, &CUserLogPage::AppendLine);
+  connect(&link_, &CEngineLink::runningStateChanged, login, &CLoginPage::SetRunning);
+  connect(&link_, &CEngineLink::quitRequested, this, &QWidget::close);
+
+  // The engine's thread does not run yet: the settings may be read here.
+  const CIniData& ini = link_.Robot().Ini();
+  for (CSettingsPage* page : SettingsOrder()) page->Load(ini);
+  for (CSettingsPage* page : pages_) page->ClearChanged();
+  link_.StartThread();
+  // Wide enough for every tab's caption at once.
+  const int tabsWidth = tabs_->tabBar()->sizeHint().width() + 40;
+  resize(sizeHint().expandedTo(QSize(std::max(640, tabsWidth), 520)));
+}
+
+CCorvaneDlg::~CCorvaneDlg() {
+  // A window destroyed without closing still hands its values over.
+  if (!closed_) {
+    StorePages();
+    link_.Shutdown();
+  }
+  if (CHelpWnd* helpWindow = CHelpWnd::Current()) delete helpWindow;
+}
+
+std::vector<CSettingsPage*> CCorvaneDlg::SettingsOrder() const {
+  std::vector<CSettingsPage*> order = {Page<CLoginPage>(),    Page<CAnnouncePage>(),
+                                       Page<CMidiPage>(),     Page<CDictionaryPage>(),
+                                       Page<CErrorLogPage>(), Page<CObjectsPage>(),
+                                       Page<CWorldPage>(),    Page<CEjectionPage>()};
+  for (CSettingsPage* page : pages_) {
+    if (std::find(order.begin(), order.end(), page) == order.end()) order.push_back(page);
+  }
+  return order;
+}
+
+void CCorvaneDlg::UpdateApply() {
+  bool any = false;
+  for (CSettingsPage* page : pages_) any = any || page->Changed();
+  apply_->setEnabled(any);
+}
+
+void CCorvaneDlg::Apply() {
+  for (CSettingsPage* page : SettingsOrder()) {
+    if (!page->Changed()) continue;
+    if (auto work = page->Store(true)) link_.Post(std::move(work));
+    page->ClearChanged();
+  }
+  UpdateApply();
+}
+
+void CCorvaneDlg::StorePages() {
+  for (CSettingsPage* page : SettingsOrder()) {
+    if (auto work = page->Store(false)) link_.Post(std::move(work));
+  }
+}
+
+void CCorvaneDlg::ShowErrorBox(const QString& line) {
+  QString text = line;
+  while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
+  // A box still open shows the newest error (all of them are in the log)
+  // instead of piling up one window per failure.
+  if (QMessageBox* open = ErrorBox()) {
+    open->setText(text);
+    open->raise();
+    return;
+  }
+  // Never a nested loop: the engine and the window go on while it is open.
+  auto* box = new QMessageBox(QMessageBox::Critical, "R. Corvane: Something went wrong...", text,
+                              QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+  errorBox_ = box;
+}
+
+void CCorvaneDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Never smaller than at its first showing.
+  if (!sizeFixed_) {
+    sizeFixed_ = true;
+    setMinimumSize(size());
+  }
+}
+
+void CCorvaneDlg::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    StorePages();
+    link_.Shutdown();
+    if (CHelpWnd* helpWindow = CHelpWnd::Current()) helpWindow->close();
+    emit closed();
+  }
+  event->accept();
+}

@@ -1,0 +1,83 @@
+// CCorvaneDlg: the program's one window, a tabbed sheet of the settings
+// pages and the logs with "Close", "Apply" and "Help" under it.
+//
+// Opening loads every page from the settings and then starts the engine's
+// thread; from then on the window reaches the engine only through the link.
+// Closing hands every page's values to the engine (without counting them as
+// a change), then shuts the link down, which stops the bot and saves.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+#include "ui/settings_page.h"
+
+#include <QMessageBox>
+class QPushButton;
+class QTabWidget;
+class CContextHelp;
+class CEngineLink;
+
+class CCorvaneDlg : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kBuild = 49;
+
+  // Builds the pages, loads them from the settings and starts the engine.
+  explicit CCorvaneDlg(CEngineLink& link, QWidget* parent = nullptr);
+  ~CCorvaneDlg() override;
+
+  static QString Caption();
+
+  // The page of class T (each class has one page).
+  template <class T>
+  T* Page() const {
+    for (CSettingsPage* page : pages_) {
+      if (auto* p = qobject_cast<T*>(page)) return p;
+    }
+    return nullptr;
+  }
+  const std::vector<CSettingsPage*>& Pages() const { return pages_; }
+  QTabWidget* Tabs() const { return tabs_; }
+  CEngineLink& Link() const { return link_; }
+  QPushButton* CloseButton() const { return close_; }
+  QPushButton* ApplyButton() const { return apply_; }
+  QPushButton* HelpButton() const { return help_; }
+  CContextHelp* ContextHelp() const { return contextHelp_; }
+  // The error message window, while one is open.
+  QMessageBox* ErrorBox() const {
+    return errorBox_ && errorBox_->isVisible() ? errorBox_.data() : nullptr;
+  }
+  bool Closed() const { return closed_; }
+
+  // Applies every changed page (what "Apply" does).
+  void Apply();
+
+ signals:
+  // The window closed and the engine has been shut down.
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void UpdateApply();
+  void ShowErrorBox(const QString& line);
+  // The pages in the order they load and store their settings.
+  std::vector<CSettingsPage*> SettingsOrder() const;
+  void StorePages();
+
+  CEngineLink& link_;
+  QTabWidget* tabs_;
+  QPushButton* close_;
+  QPushButton* apply_;
+  QPushButton* help_;
+  CContextHelp* contextHelp_;
+  std::vector<CSettingsPage*> pages_;  // tab order
+  QPointer<QMessageBox> errorBox_;
+  bool sizeFixed_ = false;
+  bool closed_ = false;
+};
