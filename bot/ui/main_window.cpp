@@ -22,6 +22,7 @@
 #include "ui/midi_page.h"
 #include "ui/objects_page.h"
 #include "ui/user_log_page.h"
+#include "ui/tray_icon.h"
 #include "ui/world_page.h"
 
 namespace {
@@ -89,6 +90,8 @@ CCorvaneDlg::CCorvaneDlg(CEngineLink& link, QWidget* parent)
   const CIniData& ini = link_.Robot().Ini();
   for (CSettingsPage* page : SettingsOrder()) page->Load(ini);
   for (CSettingsPage* page : pages_) page->ClearChanged();
+  hideToTray_ = ini.hideToTray != 0;
+  botName_ = QString::fromStdString(ini.name.Get());
   link_.StartThread();
   // Wide enough for every tab's caption at once.
   const int tabsWidth = tabs_->tabBar()->sizeHint().width() + 40;
@@ -128,6 +131,61 @@ void CCorvaneDlg::Apply() {
     page->ClearChanged();
   }
   UpdateApply();
+  RefreshTraySettings();
+}
+
+void CCorvaneDlg::RefreshTraySettings() {
+  using Settings = std::pair<bool, std::string>;
+  link_.Query<Settings>(
+      [](corvane::CRobot& robot) {
+        return Settings{robot.Ini().hideToTray != 0, robot.Ini().name.Get()};
+      },
+      this,
+      [this](Settings settings) {
+        hideToTray_ = settings.first;
+        botName_ = QString::fromStdString(settings.second);
+      });
+}
+
+void CCorvaneDlg::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const bool minimised = isMinimized();
+  if (minimised == minimised_) return;
+  minimised_ = minimised;
+  UpdateTray();
+  // Hidden only where an icon stands in for it; otherwise an ordinary
+  // minimised window stays in the task bar.
+  if (minimised_ && tray_) QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+}
+
+void CCorvaneDlg::UpdateTray() {
+  if (minimised_ && !tray_ && hideToTray_) {
+    tray_ = CSystemTray::Create(botName_);
+    if (tray_) {
+      // Queued: both end the icon that is still emitting the signal.
+      connect(tray_.get(), &CSystemTray::restoreRequested, this, &CCorvaneDlg::RestoreFromTray,
+              Qt::QueuedConnection);
+      connect(
+          tray_.get(), &CSystemTray::exitRequested, this,
+          [this] {
+            tray_.reset();
+            close();
+          },
+          Qt::QueuedConnection);
+    }
+    return;
+  }
+  if (!(minimised_ && hideToTray_)) tray_.reset();
+}
+
+void CCorvaneDlg::RestoreFromTray() {
+  minimised_ = false;
+  tray_.reset();
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  showNormal();
+  raise();
+  activateWindow();
 }
 
 void CCorvaneDlg::StorePages() {

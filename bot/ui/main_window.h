@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "ui/settings_page.h"
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 class QPushButton;
 class QTabWidget;
+class CSystemTray;
 class CContextHelp;
 class CEngineLink;
 
@@ -51,6 +53,10 @@ class CCorvaneDlg : public QWidget {
     return errorBox_ && errorBox_->isVisible() ? errorBox_.data() : nullptr;
   }
   bool Closed() const { return closed_; }
+  // The tray icon, while the window is hidden in the tray.
+  CSystemTray* Tray() const { return tray_.get(); }
+  // Brings the window back from the tray or from being minimised.
+  void RestoreFromTray();
 
   // Applies every changed page (what "Apply" does).
   void Apply();
@@ -62,6 +68,7 @@ class CCorvaneDlg : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void UpdateApply();
@@ -69,6 +76,11 @@ class CCorvaneDlg : public QWidget {
   // The pages in the order they load and store their settings.
   std::vector<CSettingsPage*> SettingsOrder() const;
   void StorePages();
+  // Makes the tray icon exist exactly while the window is minimised with
+  // "hidetotray" set (and the desktop has a tray).
+  void UpdateTray();
+  // "hidetotray" and "name" as last applied, for the tray.
+  void RefreshTraySettings();
 
   CEngineLink& link_;
   QTabWidget* tabs_;
@@ -80,4 +92,8 @@ class CCorvaneDlg : public QWidget {
   QPointer<QMessageBox> errorBox_;
   bool sizeFixed_ = false;
   bool closed_ = false;
+  bool minimised_ = false;
+  bool hideToTray_ = false;
+  QString botName_;
+  std::unique_ptr<CSystemTray> tray_;
 };

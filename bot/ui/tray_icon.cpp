@@ -8,6 +8,10 @@
 
 std::unique_ptr<CSystemTray> CSystemTray::Create(const QString& botName, QObject* parent) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return nullptr;
+  return Make(botName, parent);
+}
+
+std::unique_ptr<CSystemTray> CSystemTray::Make(const QString& botName, QObject* parent) {
   return std::unique_ptr<CSystemTray>(new CSystemTray(botName, parent));
 }
 

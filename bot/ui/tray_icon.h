@@ -20,6 +20,8 @@ class CSystemTray : public QObject {
 
   // Null when the desktop has no tray.
   static std::unique_ptr<CSystemTray> Create(const QString& botName, QObject* parent = nullptr);
+  // The icon whether or not a tray shows it.
+  static std::unique_ptr<CSystemTray> Make(const QString& botName, QObject* parent = nullptr);
   ~CSystemTray() override;
 
   // "Corvane [%s]" with the bot's name, cut to the tooltip's limit.
