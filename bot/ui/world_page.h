@@ -1,11 +1,41 @@
-// The "World" page of the main window.
+// The "World" page of the main window: the world settings schedule (shown,
+// not yet edited here), whether it runs and the clock it runs by.
 #pragma once
 
+#include <optional>
+
+#include "config/world_set_list.h"
 #include "ui/settings_page.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
 
 class CWorldPage : public CSettingsPage {
   Q_OBJECT
 
  public:
   explicit CWorldPage(CEngineLink& engine, QWidget* parent = nullptr);
+
+  void Load(const CIniData& ini) override;
+  std::function<void(corvane::CRobot&)> Store(bool apply) override;
+
+ private:
+  // Sorts the working copy by time and shows it.
+  void Refill();
+
+  // A detached copy of the settings' schedule (see CEjectionPage).
+  std::optional<CWorldSetList> schedule_;
+  QCheckBox* active_;
+  QLabel* clock_;
+  QTreeWidget* list_;
+  QPushButton* add_;
+  QPushButton* edit_;
+  QPushButton* delete_;
+  QGroupBox* timeBase_;
+  QRadioButton* botStartup_;
+  QRadioButton* vrt_;
 };
