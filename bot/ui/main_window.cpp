@@ -20,6 +20,7 @@
 #include "ui/help_window.h"
 #include "ui/login_page.h"
 #include "ui/midi_page.h"
+#include "ui/midi_timing_dialog.h"
 #include "ui/objects_page.h"
 #include "ui/user_log_page.h"
 #include "ui/tray_icon.h"
@@ -56,6 +57,15 @@ CCorvaneDlg::CCorvaneDlg(CEngineLink& link, QWidget* parent)
     connect(page, &CSettingsPage::changed, this, &CCorvaneDlg::UpdateApply);
     connect(page, &CSettingsPage::changeCleared, this, &CCorvaneDlg::UpdateApply);
   }
+  // "Advanced" measures the midi files' playing times on a copy of the list.
+  Page<CMidiPage>()->SetAdvancedHandler(
+      [this](const CIniMidiList& copy, std::function<void(const CIniMidiList&)> done) {
+        auto* timing = new CTimingDlg(copy, this);
+        timing->setAttribute(Qt::WA_DeleteOnClose);
+        connect(timing, &QDialog::accepted, this,
+                [timing, done = std::move(done)] { done(timing->List()); });
+        timing->open();
+      });
 
   // Nothing is a default button: Enter in an edit presses none of them.
   for (QPushButton* b : {close_, apply_, help_}) {

@@ -4,8 +4,12 @@
 #include "engine/world_schedule.h"
 
 std::optional<int> ScheduleMinuteNow(const corvane::CRobot& robot) {
+  return ScheduleMinuteNow(robot, robot.Ini().timeBase == 0);
+}
+
+std::optional<int> ScheduleMinuteNow(const corvane::CRobot& robot, bool startupBase) {
   if (!robot.Running()) return std::nullopt;
-  if (robot.Ini().timeBase == 0) {
+  if (startupBase) {
     return corvane::MinuteSinceStart(robot.Now(), robot.Schedule().ScheduleStart());
   }
   return corvane::VrtMinute(robot.VrtNow());

@@ -5,56 +5,30 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "engine/robot.h"
 #include "ui/engine_link.h"
+#include "ui/world_clock.h"
+#include "ui/world_set_editor.h"
+#include "ui/world_set_rows.h"
 
 namespace {
 
-struct Column {
-  const char* caption;
-  int share;  // percent of the page's width
-};
-constexpr Column kColumns[] = {
-    {"Name", 18},          {"Picture", 18},        {"Ground", 18},
-    {"Skybox", 18},        {"Color", 20},          {"Welcome Message", 28},
-    {"Fog", 20},           {"Ambient Color", 20},  {"Directed color", 20},
-    {"Light Direction", 20}, {"Time", 10},
-};
-constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
-constexpr const char* kUnchanged = "(unchanged)";
+// Shares of the page's width, per column of kWorldSetColumns.
+constexpr int kShares[] = {18, 18, 18, 18, 20, 28, 20, 20, 20, 20, 10};
+constexpr int kClockMs = 10000;
 
-QString Rgb(std::int32_t colour) {
-  const auto c = static_cast<std::uint32_t>(colour);
-  return QString::asprintf("RGB(%d, %d, %d)", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-QString Time(std::int32_t minutes) {
-  return QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
-}
-
-QStringList RowTexts(const CWorldSetMember& m) {
-  auto flagged = [](std::int32_t flag, const QString& text) {
-    return flag ? text : QString(kUnchanged);
-  };
-  return {QString::fromStdString(m.name),
-          flagged(m.setBackdrop, QString::fromStdString(m.backdrop)),
-          flagged(m.setGround, QString::fromStdString(m.ground)),
-          flagged(m.setSkybox, QString::fromStdString(m.skybox)),
-          flagged(m.setFogColor, Rgb(m.fogColor)),
-          flagged(m.setWelcome, QString::fromStdString(m.welcome)),
-          flagged(m.setFog, QString::asprintf("%s, %d, %d", m.fogEnabled ? "on" : "off", m.fogMin,
-                                              m.fogMax)),
-          flagged(m.setAmbient, Rgb(m.ambientColor)),
-          flagged(m.setDirected, Rgb(m.directedColor)),
-          flagged(m.setLightDir, QString::asprintf("%2.2f, %2.2f, %2.2f", m.lightX, m.lightY,
-                                                   m.lightZ)),
-          Time(m.time)};
+void ShowMessage(QWidget* parent, const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::Information, "Corvane", text, QMessageBox::Ok, parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 }  // namespace
@@ -67,31 +41,32 @@ CWorldPage::CWorldPage(CEngineLink& engine, QWidget* parent)
   help::SetHelpId(active_, 1090);
   auto* timeLabel = new QLabel("Current Time", this);
   help::SetHelpId(timeLabel, 1121);
-  // The running clock comes with the schedule editor.
   clock_ = new QLabel("N/A", this);
   help::SetHelpId(clock_, 1209);
 
   list_ = new QTreeWidget(this);
-  list_->setColumnCount(kColumnCount);
-  QStringList captions;
-  for (const Column& c : kColumns) captions << c.caption;
-  list_->setHeaderLabels(captions);
+  list_->setColumnCount(kWorldSetColumns.size());
+  list_->setHeaderLabels(kWorldSetColumns);
   list_->setRootIsDecorated(false);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->header()->setSectionsMovable(true);
   list_->header()->setStretchLastSection(false);
-  for (int i = 0; i < kColumnCount; ++i) list_->setColumnWidth(i, kColumns[i].share * 6);
+  for (int i = 0; i < static_cast<int>(std::size(kShares)); ++i) {
+    list_->setColumnWidth(i, kShares[i] * 6);
+  }
   help::SetHelpId(list_, 1069);
 
-  // Adding, editing and deleting entries come with the schedule editor.
   add_ = new QPushButton("Add", this);
   help::SetHelpId(add_, 1242);
   edit_ = new QPushButton("Edit", this);
   help::SetHelpId(edit_, 1243);
   delete_ = new QPushButton("Delete", this);
   help::SetHelpId(delete_, 1244);
-  for (QPushButton* b : {add_, edit_, delete_}) b->setEnabled(false);
+  connect(add_, &QPushButton::clicked, this, &CWorldPage::AddEntry);
+  connect(edit_, &QPushButton::clicked, this, &CWorldPage::EditEntry);
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, &CWorldPage::EditEntry);
+  connect(delete_, &QPushButton::clicked, this, &CWorldPage::DeleteEntries);
 
   timeBase_ = new QGroupBox("Time Based on", this);
   help::SetHelpId(timeBase_, 1212);
@@ -106,14 +81,19 @@ CWorldPage::CWorldPage(CEngineLink& engine, QWidget* parent)
   connect(active_, &QCheckBox::clicked, this, [this] {
     timeBase_->setEnabled(active_->isChecked());
     Refill();
+    RefreshClock();
     MarkChanged();
   });
   for (QRadioButton* b : {botStartup_, vrt_}) {
     connect(b, &QRadioButton::clicked, this, [this] {
       Refill();
+      RefreshClock();
       MarkChanged();
     });
   }
+  auto* clockTimer = new QTimer(this);
+  connect(clockTimer, &QTimer::timeout, this, &CWorldPage::RefreshClock);
+  clockTimer->start(kClockMs);
 
   auto* top = new QHBoxLayout;
   top->addWidget(scheduleLabel);
@@ -139,6 +119,7 @@ void CWorldPage::Load(const CIniData& ini) {
   (ini.timeBase == 0 ? botStartup_ : vrt_)->setChecked(true);
   timeBase_->setEnabled(active_->isChecked());
   Refill();
+  RefreshClock();
 }
 
 void CWorldPage::Refill() {
@@ -146,27 +127,88 @@ void CWorldPage::Refill() {
   list_->clear();
   if (!schedule_) return;
   schedule_->Sort();
-  // Counted from bot startup, the last entry only ends the day: the clock
-  // starts again after it.
-  const bool restartRow =
-      botStartup_->isChecked() && active_->isChecked() && schedule_->Count() >= 2;
-  for (const CWorldSetMember& m : schedule_->List()) {
-    QStringList texts = RowTexts(m);
-    if (restartRow && &m == schedule_->List().Tail()) {
-      for (int i = 0; i < kColumnCount - 2; ++i) texts[i] = "(restart)";
-      texts[kColumnCount - 2].clear();
-    }
-    new QTreeWidgetItem(list_, texts);
+  for (const QStringList& row :
+       WorldSetRows(*schedule_, botStartup_->isChecked(), active_->isChecked())) {
+    new QTreeWidgetItem(list_, row);
   }
   list_->verticalScrollBar()->setValue(scroll);
 }
 
+CWorldSetMember* CWorldPage::EntryOfRow(int row) {
+  if (!schedule_ || row < 0) return nullptr;
+  for (CWorldSetMember& m : schedule_->List()) {
+    if (row-- == 0) return &m;
+  }
+  return nullptr;
+}
+
+void CWorldPage::OpenEditor(const CWorldSetMember& entry, std::function<void(const CWorldSetMember&)> accepted) {
+  auto* editor = new CWorldSettingsPages(Engine(), entry, this);
+  editor->setAttribute(Qt::WA_DeleteOnClose);
+  connect(editor, &QDialog::accepted, this, [this, editor, accepted = std::move(accepted)] {
+    accepted(editor->Result());
+    scheduleEdited_ = true;
+    MarkChanged();
+    Refill();
+  });
+  editor->open();
+}
+
+void CWorldPage::AddEntry() {
+  if (!schedule_) return;
+  OpenEditor(CWorldSetMember{}, [this](const CWorldSetMember& result) { schedule_->Add(result); });
+}
+
+void CWorldPage::EditEntry() {
+  QTreeWidgetItem* item = list_->currentItem();
+  CWorldSetMember* entry = item ? EntryOfRow(list_->indexOfTopLevelItem(item)) : nullptr;
+  if (!entry) {
+    ShowMessage(this, "Unable to locate world entry.");
+    return;
+  }
+  // The entry is found again by its place when the editor closes: the list
+  // does not change while the modal editor is open.
+  const int row = list_->indexOfTopLevelItem(item);
+  OpenEditor(*entry, [this, row](const CWorldSetMember& result) {
+    if (CWorldSetMember* target = EntryOfRow(row)) *target = result;
+  });
+}
+
+void CWorldPage::DeleteEntries() {
+  QList<QTreeWidgetItem*> selected = list_->selectedItems();
+  if (selected.isEmpty() || !schedule_) {
+    ShowMessage(this, "Please choose an item to delete.");
+    return;
+  }
+  std::vector<CWorldSetMember*> doomed;
+  for (QTreeWidgetItem* item : selected) {
+    if (CWorldSetMember* m = EntryOfRow(list_->indexOfTopLevelItem(item))) doomed.push_back(m);
+  }
+  for (CWorldSetMember* m : doomed) schedule_->List().Remove(m);
+  scheduleEdited_ = true;
+  Refill();
+  MarkChanged();
+}
+
+void CWorldPage::RefreshClock() {
+  const bool startup = botStartup_->isChecked();
+  Engine().Query<std::optional<int>>(
+      [startup](corvane::CRobot& robot) { return ScheduleMinuteNow(robot, startup); }, this,
+      [this](std::optional<int> minute) { clock_->setText(ClockText(minute)); });
+}
+
 std::function<void(corvane::CRobot&)> CWorldPage::Store(bool apply) {
-  return [apply, active = active_->isChecked(),
-          timeBase = vrt_->isChecked() ? 1 : 0](corvane::CRobot& robot) {
+  // The schedule goes back only when it was edited here, so that an
+  // unchanged page never resets what the engine applied last.
+  std::shared_ptr<CWorldSetList> schedule;
+  if (scheduleEdited_ && schedule_) schedule = std::make_shared<CWorldSetList>(*schedule_);
+  if (apply) scheduleEdited_ = false;
+  return [apply, active = active_->isChecked(), timeBase = vrt_->isChecked() ? 1 : 0,
+          schedule](corvane::CRobot& robot) {
     CIniData& ini = robot.Ini();
     ini.timeBase.Set(timeBase);
     ini.worldSetActive.Set(active);
+    if (schedule) ini.worldSetList.CopyFrom(*schedule);
     if (!apply) return;
     ini.AddChange();
     if (active) robot.CheckWorldSchedule();

@@ -2,6 +2,7 @@
 // not yet edited here), whether it runs and the clock it runs by.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "config/world_set_list.h"
@@ -23,12 +24,27 @@ class CWorldPage : public CSettingsPage {
   void Load(const CIniData& ini) override;
   std::function<void(corvane::CRobot&)> Store(bool apply) override;
 
+  // The schedule as the page has it (null before Load).
+  const CWorldSetList* Schedule() const { return schedule_ ? &*schedule_ : nullptr; }
+  QTreeWidget* List() const { return list_; }
+  QLabel* Clock() const { return clock_; }
+
  private:
   // Sorts the working copy by time and shows it.
   void Refill();
+  CWorldSetMember* EntryOfRow(int row);
+  void OpenEditor(const CWorldSetMember& entry,
+                  std::function<void(const CWorldSetMember&)> accepted);
+  void AddEntry();
+  void EditEntry();
+  void DeleteEntries();
+  // The schedule clock of the chosen time base, or "N/A" while the bot
+  // does not run.
+  void RefreshClock();
 
   // A detached copy of the settings' schedule (see CEjectionPage).
   std::optional<CWorldSetList> schedule_;
+  bool scheduleEdited_ = false;
   QCheckBox* active_;
   QLabel* clock_;
   QTreeWidget* list_;
