@@ -14,6 +14,7 @@
 #include "ui/help_window.h"
 #include "ui/login_page.h"
 #include "ui/main_window.h"
+#include "ui/world_set_editor.h"
 
 namespace {
 
@@ -135,6 +136,13 @@ void CScreenshotTour::PictureDialog(int tab, int buttonId, const QString& name) 
     }
     if (!dialog) {
       std::printf("screenshots: no %s yet (its button opened nothing)\n", qPrintable(name));
+    } else if (auto* editor = qobject_cast<CWorldSettingsPages*>(dialog)) {
+      // The editor's five pages, one picture each.
+      for (int i = 0; i < editor->Tabs()->count(); ++i) {
+        editor->Tabs()->setCurrentIndex(i);
+        Save(editor, QString("%1-%2-%3").arg(name).arg(i + 1).arg(FileStem(editor->Tabs()->tabText(i))));
+      }
+      editor->reject();
     } else {
       Save(dialog, name);
       if (auto* d = qobject_cast<QDialog*>(dialog)) {
