@@ -202,6 +202,7 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
         else if (key == "caretakers") w.caretakers = val;
         else if (key == "capacity") { if (!ParseIntTo(val, 0, 1000000, &w.capacity)) return fail("bad capacity"); }
         else if (key == "sight") { if (!ParseIntTo(val, 0, 2000000000, &w.sight)) return fail("bad sight"); }
+        else if (key == "query_budget") { if (!ParseIntTo(val, 1, 1000000, &w.query_budget)) return fail("query_budget must be 1 to 1000000"); }
         else {
           const int index = WorldSettingIndex(key);
           if (index < 0) return fail("unknown world setting " + key);

@@ -47,6 +47,7 @@ struct WorldConfig {
   std::string caretakers;               // rights text of citizens with caretaker rights
   int32_t capacity = 0;                 // 0: no limit beyond the server's
   int32_t sight = 20000;                // coordinate units; 0: everybody sees everybody
+  int32_t query_budget = 4096;          // objects in one answer to a property query or cell walk
   std::map<int, std::string> settings;  // world attribute index -> text value
 };
 

@@ -1,5 +1,6 @@
 #include "message_log.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstring>
 
@@ -69,20 +70,34 @@ void AppendQuoted(std::string &out, const uint8_t *p, size_t n) {
   out.push_back('"');
 }
 
+// Integers without printf: the log may take a line for every message.
+template <typename T>
+void AppendNumber(std::string &out, T value) {
+  char b[24];
+  const auto r = std::to_chars(b, b + sizeof b, value);
+  out.append(b, r.ptr);
+}
+
 }  // namespace
 
 std::string MessageLog::Format(bool incoming, uint32_t connection, char kind, const lv::CLVPacket &packet) {
   std::string line;
   line.reserve(128);
-  char head[96];
   const auto *info = lv::wire::FindMessage(packet.type());
-  std::snprintf(head, sizeof head, "%s c%u %c %s(%u)", incoming ? "in" : "out", connection, kind,
-                info ? info->name : "MSG_UNKNOWN", packet.type());
-  line += head;
+  line += incoming ? "in c" : "out c";
+  AppendNumber(line, connection);
+  line += ' ';
+  line += kind;
+  line += ' ';
+  line += info ? info->name : "MSG_UNKNOWN";
+  line += '(';
+  AppendNumber(line, packet.type());
+  line += ')';
   for (const lv::CLVPacketVar &v : packet.vars()) {
     char b[64];
-    std::snprintf(b, sizeof b, " %u=", v.id);
-    line += b;
+    line += ' ';
+    AppendNumber(line, v.id);
+    line += '=';
     if (IsSecret(packet.type(), v.id)) {
       line += "***";
       continue;
@@ -90,14 +105,13 @@ std::string MessageLog::Format(bool incoming, uint32_t connection, char kind, co
     const uint8_t *d = v.Data();
     switch (v.type) {
       case lv::VAR_BYTE:
-        std::snprintf(b, sizeof b, "b%u", v.length ? d[0] : 0);
-        line += b;
+        line += 'b';
+        AppendNumber(line, static_cast<unsigned>(v.length ? d[0] : 0));
         break;
       case lv::VAR_INT: {
         int32_t x = 0;
         if (v.length >= 4) std::memcpy(&x, d, 4);
-        std::snprintf(b, sizeof b, "%d", x);
-        line += b;
+        AppendNumber(line, x);
         break;
       }
       case lv::VAR_FLOAT: {
@@ -110,8 +124,8 @@ std::string MessageLog::Format(bool incoming, uint32_t connection, char kind, co
       case lv::VAR_INT64: {
         int64_t x = 0;
         if (v.length >= 8) std::memcpy(&x, d, 8);
-        std::snprintf(b, sizeof b, "l%" PRId64, x);
-        line += b;
+        line += 'l';
+        AppendNumber(line, x);
         break;
       }
       case lv::VAR_DOUBLE: {
@@ -129,9 +143,10 @@ std::string MessageLog::Format(bool incoming, uint32_t connection, char kind, co
         std::snprintf(b, sizeof b, "x%u:", v.length);
         line += b;
         const size_t n = v.length < 64 ? v.length : 64;
+        static constexpr char kHex[] = "0123456789abcdef";
         for (size_t i = 0; i < n; ++i) {
-          std::snprintf(b, sizeof b, "%02x", d[i]);
-          line += b;
+          line += kHex[d[i] >> 4];
+          line += kHex[d[i] & 15];
         }
         if (n < v.length) line += "...";
         break;
@@ -145,7 +160,12 @@ std::string MessageLog::Format(bool incoming, uint32_t connection, char kind, co
 
 void MessageLog::Write(const std::string &line) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
-  std::fprintf(file_, "%lld %s\n", static_cast<long long>(ms), line.c_str());
+  char stamp[24];
+  auto r = std::to_chars(stamp, stamp + sizeof stamp - 1, static_cast<long long>(ms));
+  *r.ptr++ = ' ';
+  std::fwrite(stamp, 1, static_cast<size_t>(r.ptr - stamp), file_);
+  std::fwrite(line.data(), 1, line.size(), file_);
+  std::fputc('\n', file_);
 }
 
 void MessageLog::Flush() {

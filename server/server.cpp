@@ -4,11 +4,12 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -43,6 +44,7 @@ Server::~Server() {
   if (admin_fd_ >= 0) close(admin_fd_);
   for (int fd : wake_)
     if (fd >= 0) close(fd);
+  if (epoll_fd_ >= 0) close(epoll_fd_);
 }
 
 bool Server::Listen(uint16_t port, int *fd_out, uint16_t *bound, std::string *error) {
@@ -86,6 +88,13 @@ bool Server::Start(std::string *error) {
   if (!key_.valid()) return *error = "cannot generate the server key", false;
   if (pipe(wake_) != 0 || !SetNonBlocking(wake_[0]) || !SetNonBlocking(wake_[1]))
     return *error = std::string("pipe: ") + std::strerror(errno), false;
+  epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+  if (epoll_fd_ < 0) return *error = std::string("epoll: ") + std::strerror(errno), false;
+  epoll_event wake{};
+  wake.events = EPOLLIN;
+  wake.data.fd = wake_[0];
+  if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_[0], &wake) != 0)
+    return *error = std::string("epoll: ") + std::strerror(errno), false;
   if (!Listen(static_cast<uint16_t>(cfg_.port), &universe_fd_, &universe_port_, error)) return false;
   for (const WorldConfig &wc : cfg_.worlds) {
     auto w = std::make_unique<World>(*this, wc);
@@ -161,6 +170,16 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
     }
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // A descriptor a stopped world's listener once had: that registration
+    // went with the close.
+    std::erase_if(listeners_, [fd](const Listener &l) { return l.fd == fd; });
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+      close(fd);
+      continue;
+    }
     auto c = std::make_unique<Conn>(next_conn_id_++, fd, kind);
     c->world = world;
     c->peer = a.sin_addr.s_addr;
@@ -193,13 +212,28 @@ void Server::Send(Conn *c, lv::CLVPacket &p) {
     return;
   }
   c->last_send_ms = now_ms_;
-  c->fresh_output = true;
+  MarkFresh(c);
   if (c->proto.output_size() > kMaxQueuedOutput) Drop(c, "output queue over its limit");
+}
+
+void Server::MarkFresh(Conn *c) {
+  if (c->fresh_output) return;
+  c->fresh_output = true;
+  fresh_.push_back({c->fd, c->id});
+}
+
+Conn *Server::Lookup(int fd, uint32_t id) {
+  auto it = conns_.find(fd);
+  return it == conns_.end() || it->second->id != id ? nullptr : it->second.get();
 }
 
 void Server::Notice(Conn *c, lv::CLVPacket &&p) {
   if (!c || c->dead) return;
   if (c->notices.empty()) c->notices_since_ms = now_ms_;
+  if (!c->notices_listed) {
+    c->notices_listed = true;
+    noticed_.push_back({c->fd, c->id});
+  }
   c->notices.push_back(std::move(p));
   next_notices_ms_ = std::min(next_notices_ms_, c->notices_since_ms + kNoticeDelayMs);
   if (c->notices.size() >= kNoticeBatch) SendNotices(c);
@@ -226,7 +260,7 @@ void Server::SendAll(Conn *c, std::vector<lv::CLVPacket> &batch) {
     return;
   }
   c->last_send_ms = now_ms_;
-  c->fresh_output = true;
+  MarkFresh(c);
   if (c->proto.output_size() > kMaxQueuedOutput) Drop(c, "output queue over its limit");
 }
 
@@ -234,15 +268,25 @@ void Server::SendAll(Conn *c, std::vector<lv::CLVPacket> &batch) {
 // fall due (INT64_MAX when none wait).
 int64_t Server::SendDueNotices() {
   int64_t next = INT64_MAX;
-  for (auto &[fd, c] : conns_) {
+  std::vector<ConnRef> listed;
+  listed.swap(noticed_);
+  for (const ConnRef &ref : listed) {
+    Conn *c = Lookup(ref.fd, ref.id);
+    if (!c) continue;
+    c->notices_listed = false;
     if (c->notices.empty()) continue;
     if (c->dead) {
       c->notices.clear();
       continue;
     }
     const int64_t due = c->notices_since_ms + kNoticeDelayMs;
-    if (due <= now_ms_) SendNotices(c.get());
-    else next = std::min(next, due);
+    if (due <= now_ms_) {
+      SendNotices(c);
+      if (c->notices.empty()) continue;
+    }
+    c->notices_listed = true;
+    noticed_.push_back(ref);
+    next = std::min(next, c->notices_since_ms + kNoticeDelayMs);
   }
   return next;
 }
@@ -251,6 +295,13 @@ void Server::Drop(Conn *c, const char *why) {
   if (c->dead) return;
   log_.Note(c->id, std::string("dropped: ") + why);
   c->dead = true;
+  ToReap(c);
+}
+
+void Server::ToReap(Conn *c) {
+  if (c->reap_listed) return;
+  c->reap_listed = true;
+  reap_.push_back({c->fd, c->id});
 }
 
 void Server::Read(Conn *c) {
@@ -268,6 +319,7 @@ void Server::Read(Conn *c) {
     if (n == 0) {
       log_.Note(c->id, "closed by peer");
       c->dead = true;
+      ToReap(c);
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       Drop(c, std::strerror(errno));
     }
@@ -328,11 +380,64 @@ void Server::Flush(Conn *c) {
       c->proto.ConsumeOutput(static_cast<size_t>(n));
       continue;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
     c->dead = true;
     c->closing = false;
+    ToReap(c);
     return;
   }
+  if (c->closing) ToReap(c);
+  WatchOutput(c);
+}
+
+// Writability is watched only while output waits: a connection whose peer
+// reads nothing costs nothing per pass.
+void Server::WatchOutput(Conn *c) {
+  const bool want = c->proto.output_size() > 0;
+  if (want == c->polled_out) return;
+  epoll_event ev{};
+  ev.events = want ? EPOLLIN | EPOLLOUT : EPOLLIN;
+  ev.data.fd = c->fd;
+  if (epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, c->fd, &ev) == 0) c->polled_out = want;
+  else Drop(c, "cannot watch the connection");
+}
+
+void Server::Serve(Conn *c, bool readable) {
+  c->served_pass = pass_;
+  if (readable) Read(c);
+  else Process(c);
+  if (c->closing) ToReap(c);
+  if (c->dead) return;
+  // The key exchange queues its packets without Send.
+  if (c->proto.output_size() > 0) MarkFresh(c);
+  if (c->proto.HasMore()) pending_.push_back({c->fd, c->id});
+}
+
+void Server::SyncListeners(bool resting) {
+  std::vector<Listener> want;
+  if (!resting) {
+    if (universe_fd_ >= 0) want.push_back({universe_fd_, ConnKind::kUniverse, nullptr});
+    if (admin_fd_ >= 0) want.push_back({admin_fd_, ConnKind::kAdmin, nullptr});
+    for (auto &w : worlds_)
+      if (w->listen_fd >= 0) want.push_back({w->listen_fd, ConnKind::kWorld, w.get()});
+  }
+  auto same = [](const Listener &a, const Listener &b) { return a.fd == b.fd && a.world == b.world; };
+  for (const Listener &l : listeners_) {
+    if (std::find_if(want.begin(), want.end(), [&](const Listener &w) { return same(w, l); }) != want.end()) continue;
+    // A closed listener left the set by itself; this fails harmlessly then.
+    epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, l.fd, nullptr);
+  }
+  for (const Listener &w : want) {
+    if (std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener &l) { return same(w, l); }) !=
+        listeners_.end())
+      continue;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = w.fd;
+    if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, w.fd, &ev) != 0 && errno == EEXIST)
+      epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, w.fd, &ev);
+  }
+  listeners_ = std::move(want);
 }
 
 void Server::Timers() {
@@ -340,6 +445,8 @@ void Server::Timers() {
   const int64_t idle = static_cast<int64_t>(cfg_.idle_timeout_s) * 1000;
   for (auto &[fd, cp] : conns_) {
     Conn *c = cp.get();
+    // Closing without going through a read or a write: reaped from here.
+    if (c->dead || c->closing) ToReap(c);
     if (c->dead) continue;
     if (!c->proto.secured()) {
       // Counted from the start: a client dripping bytes must not hold its
@@ -368,69 +475,65 @@ void Server::Close(Conn *c) {
 
 void Server::Reap() {
   log_.Flush();
-  for (auto it = conns_.begin(); it != conns_.end();) {
-    Conn *c = it->second.get();
+  // Closing one may drop others (a departure sent to a full queue): the
+  // list grows while it is worked through.
+  for (size_t i = 0; i < reap_.size(); ++i) {
+    const ConnRef ref = reap_[i];
+    Conn *c = Lookup(ref.fd, ref.id);
+    if (!c) continue;
     if (c->closing && c->proto.output_size() == 0) c->dead = true;
-    if (c->dead) {
-      Close(c);
-      it = conns_.erase(it);
-    } else {
-      ++it;
-    }
+    c->reap_listed = false;
+    if (!c->dead) continue;  // still writing; listed again once drained
+    Close(c);
+    conns_.erase(ref.fd);
   }
+  reap_.clear();
   ReapRetiredWorlds();
 }
 
 void Server::RunOnce(int timeout_ms) {
-  std::vector<pollfd> fds;
-  fds.reserve(conns_.size() + worlds_.size() + 3);
+  ++pass_;
   now_ms_ = MonotonicMs();
-  // poll skips negative descriptors: a missing administration port, and
-  // every listening socket while accepting rests.
+  // Every listening socket leaves the set while accepting rests.
   const bool resting = AcceptPaused();
-  auto listening = [resting](int fd) { return resting ? -1 : fd; };
-  fds.push_back({wake_[0], POLLIN, 0});
-  fds.push_back({listening(universe_fd_), POLLIN, 0});
-  fds.push_back({listening(admin_fd_), POLLIN, 0});
-  for (auto &w : worlds_) fds.push_back({listening(w->listen_fd), POLLIN, 0});
-  const size_t first_conn = fds.size();
-  std::vector<Conn *> order;
-  order.reserve(conns_.size());
-  bool pending = false;
-  for (auto &[fd, c] : conns_) {
-    short ev = POLLIN;
-    if (c->proto.output_size() > 0) ev |= POLLOUT;
-    fds.push_back({fd, ev, 0});
-    order.push_back(c.get());
-    pending = pending || c->proto.HasMore();
-  }
-  now_ms_ = MonotonicMs();
+  SyncListeners(resting);
+  std::vector<ConnRef> pending;
+  pending.swap(pending_);
   int wait = timeout_ms;
   int64_t next_timer = std::min(last_timer_ms_ + 1000, visitors_ ? visitors_->NextDue() : INT64_MAX);
   if (resting) next_timer = std::min(next_timer, accept_paused_until_ms_);
   next_timer = std::min(next_timer, next_notices_ms_);
   if (next_timer - now_ms_ < wait) wait = static_cast<int>(std::max<int64_t>(0, next_timer - now_ms_));
-  if (pending) wait = 0;
-  const int n = poll(fds.data(), fds.size(), wait);
+  if (!pending.empty() || !fresh_.empty()) wait = 0;
+  epoll_event events[256];
+  const int n = epoll_wait(epoll_fd_, events, 256, wait);
   now_ms_ = MonotonicMs();
-  if (n > 0) {
-    if (fds[0].revents & POLLIN) {
+  for (int i = 0; i < n; ++i) {
+    const int fd = events[i].data.fd;
+    const uint32_t re = events[i].events;
+    if (fd == wake_[0]) {
       char buf[64];
       while (read(wake_[0], buf, sizeof buf) > 0) {
       }
+      continue;
     }
-    if (fds[1].revents & POLLIN) Accept(universe_fd_, ConnKind::kUniverse, nullptr);
-    if (fds[2].revents & POLLIN) Accept(admin_fd_, ConnKind::kAdmin, nullptr);
-    for (size_t i = 0; i < worlds_.size(); ++i)
-      if (fds[3 + i].revents & POLLIN) Accept(worlds_[i]->listen_fd, ConnKind::kWorld, worlds_[i].get());
-  }
-  for (size_t i = 0; i < order.size(); ++i) {
-    Conn *c = order[i];
-    const short re = fds[first_conn + i].revents;
+    auto listener = std::find_if(listeners_.begin(), listeners_.end(), [fd](const Listener &l) { return l.fd == fd; });
+    if (listener != listeners_.end()) {
+      const Listener l = *listener;  // Accept may change the list
+      if (!AcceptPaused()) Accept(l.fd, l.kind, l.world);
+      continue;
+    }
+    auto it = conns_.find(fd);
+    if (it == conns_.end()) continue;
+    Conn *c = it->second.get();
     if (c->dead) continue;
-    if (re & (POLLIN | POLLHUP | POLLERR)) Read(c);
-    else if (c->proto.HasMore()) Process(c);
-    if ((re & POLLOUT) && !c->dead) Flush(c);
+    if (re & (EPOLLIN | EPOLLHUP | EPOLLERR)) Serve(c, true);
+    if ((re & EPOLLOUT) && !c->dead) Flush(c);
+  }
+  // Packets left buffered by the last pass's bound.
+  for (const ConnRef &ref : pending) {
+    Conn *c = Lookup(ref.fd, ref.id);
+    if (c && !c->dead && c->served_pass != pass_ && c->proto.HasMore()) Serve(c, false);
   }
   if (now_ms_ - last_timer_ms_ >= 1000) {
     last_timer_ms_ = now_ms_;
@@ -438,10 +541,14 @@ void Server::RunOnce(int timeout_ms) {
   }
   if (visitors_) visitors_->Run(now_ms_);
   next_notices_ms_ = SendDueNotices();
-  // Only connections with new output or room to write are tried: one whose
-  // peer reads nothing costs no system call per pass.
-  for (auto &[fd, c] : conns_)
-    if (!c->dead && c->fresh_output) Flush(c.get());
+  // Only connections with new output are tried: the rest wait for
+  // writability or for something to say.
+  std::vector<ConnRef> fresh;
+  fresh.swap(fresh_);
+  for (const ConnRef &ref : fresh) {
+    Conn *c = Lookup(ref.fd, ref.id);
+    if (c && !c->dead && c->fresh_output) Flush(c);
+  }
   Reap();
 }
 

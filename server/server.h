@@ -1,4 +1,4 @@
-// lvserver: a universe and its worlds on one poll(2) loop. Each accepted
+// lvserver: a universe and its worlds on one epoll(7) loop. Each accepted
 // connection gets the server side of the key exchange; universe connections
 // then log in and look worlds up, world connections enter with the ticket the
 // universe gave. Run() loops until Stop(); RunOnce() does one pass, so tests
@@ -43,6 +43,10 @@ struct Conn {
   int64_t last_send_ms = 0;
   bool key_started = false;
   bool fresh_output = false;    // queued since the last write attempt
+  bool polled_out = false;      // registered for writability
+  bool notices_listed = false;  // in the server's list of connections with notices
+  uint64_t served_pass = 0;     // the loop pass that last read or processed it
+  bool reap_listed = false;     // in the server's list of connections to close
   bool closing = false;         // write what is queued, then close
   bool dead = false;            // close now
   int32_t session = 0;          // universe: the logged-in session
@@ -122,6 +126,16 @@ class Server {
   bool Listen(uint16_t port, int *fd, uint16_t *bound, std::string *error);
   void Accept(int listen_fd, ConnKind kind, World *world);
   bool AcceptPaused() const { return now_ms_ < accept_paused_until_ms_; }
+  // The listening sockets the loop watches: none while accepting rests.
+  void SyncListeners(bool resting);
+  // Reads (or goes on with what is buffered), then notes what the next pass
+  // owes the connection.
+  void Serve(Conn *c, bool readable);
+  void MarkFresh(Conn *c);
+  void WatchOutput(Conn *c);
+  Conn *Lookup(int fd, uint32_t id);
+  // Dead or closing: Reap looks at it at the end of the pass.
+  void ToReap(Conn *c);
   void Read(Conn *c);
   void Flush(Conn *c);
   void SendNotices(Conn *c);
@@ -213,6 +227,21 @@ class Server {
   uint16_t universe_port_ = 0;
   uint32_t bind_addr_ = 0;
   int wake_[2] = {-1, -1};
+  int epoll_fd_ = -1;
+  struct Listener {
+    int fd;
+    ConnKind kind;
+    World *world;
+  };
+  std::vector<Listener> listeners_;  // registered with epoll_fd_
+  // Connections a pass owes work, by descriptor and id (the id tells a
+  // reused descriptor apart): new output, buffered packets, waiting notices.
+  struct ConnRef {
+    int fd;
+    uint32_t id;
+  };
+  std::vector<ConnRef> fresh_, pending_, noticed_, reap_;
+  uint64_t pass_ = 0;
   std::atomic<bool> stop_{false};
   uint32_t next_conn_id_ = 1;
   int32_t next_session_ = 1;

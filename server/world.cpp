@@ -37,10 +37,6 @@ constexpr size_t kMaxChat = 1000;
 constexpr size_t kMaxObjectText = 255;
 constexpr size_t kMaxObjectAction = 1000;
 constexpr size_t kMaxObjectData = 4093;
-// Objects in one answer to a property query or cell iteration (whole
-// sectors or cells, so an answer may pass it); the client asks again for the
-// rest.
-constexpr int kQueryObjectBudget = 4096;
 
 std::string Hex(const std::vector<uint8_t> &b) {
   static const char *d = "0123456789abcdef";
@@ -1040,7 +1036,7 @@ void World::Query(Avatar &a, const lv::CLVPacket &p, int width) {
       const int32_t have = p.GetInt(static_cast<uint16_t>(dx + width * dz));
       const int32_t seq = SectorSeq(x, z);
       if (seq == 0 || seq == have) continue;
-      if (sent >= kQueryObjectBudget) {
+      if (sent >= cfg_.query_budget) {
         partial = true;
         break;
       }
@@ -1070,7 +1066,7 @@ void World::CellNext(Avatar &a, const lv::CLVPacket &p) {
   for (const auto &[key, cell] : cells_) {
     if (cell.objects.empty()) continue;
     if (index++ < iterator) continue;
-    if (any && (!combine || sent >= kQueryObjectBudget)) break;
+    if (any && (!combine || sent >= cfg_.query_budget)) break;
     AddCell(out, key, cell.seq);
     sent += static_cast<int32_t>(cell.objects.size());
     ++iterator;

@@ -41,6 +41,40 @@ SendScratch &ThreadSendScratch() {
   thread_local SendScratch scratch;
   return scratch;
 }
+
+// compress2 with a deflate state kept per thread and level: setting one up
+// costs more than compressing a small packet, and a server compresses
+// thousands of them a second. The output is the same byte for byte.
+class Deflater {
+ public:
+  explicit Deflater(int level) { ready_ = deflateInit(&stream_, level) == Z_OK; }
+  ~Deflater() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  Deflater(const Deflater &) = delete;
+  Deflater &operator=(const Deflater &) = delete;
+
+  int Compress(uint8_t *dest, uLongf *dest_length, const uint8_t *source, uLong source_length) {
+    if (!ready_ || deflateReset(&stream_) != Z_OK) return Z_STREAM_ERROR;
+    stream_.next_in = const_cast<Bytef *>(source);
+    stream_.avail_in = static_cast<uInt>(source_length);
+    stream_.next_out = dest;
+    stream_.avail_out = static_cast<uInt>(*dest_length);
+    const int rc = deflate(&stream_, Z_FINISH);
+    if (rc != Z_STREAM_END) return rc == Z_OK ? Z_BUF_ERROR : rc;
+    *dest_length = stream_.total_out;
+    return Z_OK;
+  }
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+int Compress(uint8_t *dest, uLongf *dest_length, const uint8_t *source, uLong source_length, int level) {
+  thread_local Deflater single(9), batch(6);
+  return (level == 9 ? single : batch).Compress(dest, dest_length, source, source_length);
+}
 }  // namespace
 
 CLVProtocol::CLVProtocol(LVRole role) : role_(role) { Reset(); }
@@ -328,7 +362,7 @@ int CLVProtocol::Send(CLVPacket &packet) {
     const bool long_form = packet.version() == 4;
     const size_t header = long_form ? kLongHeaderSize : kShortHeaderSize;
     uLongf compressed = static_cast<uLongf>(length + kCompressSlack);
-    if (compress2(scratch.compressed.get() + header, &compressed, scratch.packet.get(), static_cast<uLong>(length), 9) == Z_OK &&
+    if (Compress(scratch.compressed.get() + header, &compressed, scratch.packet.get(), static_cast<uLong>(length), 9) == Z_OK &&
         compressed + header < length) {
       const uint32_t total = static_cast<uint32_t>(compressed + header);
       PutCompressedHeader(scratch.compressed.get(), packet.version(), total);  // short: total < length, 16 bits
@@ -420,7 +454,7 @@ int CLVProtocol::SendBatchRange(CLVPacket *const *packets, const uint8_t *raw, c
   const size_t header = long_form ? kLongHeaderSize : kShortHeaderSize;
   std::vector<uint8_t> frame(header + length + kCompressSlack);
   uLongf compressed = static_cast<uLongf>(length + kCompressSlack);
-  const bool packed = compress2(frame.data() + header, &compressed, raw + begin, static_cast<uLong>(length), 6) == Z_OK;
+  const bool packed = Compress(frame.data() + header, &compressed, raw + begin, static_cast<uLong>(length), 6) == Z_OK;
   const size_t total = compressed + header;
   if (!packed || total >= length || total > 0xFFFF || length > InflateCapacity(total)) {
     // Too dense to inflate within what the frame's length allows, or not

@@ -138,5 +138,28 @@ TEST_F(ConnectionLimitsTest, RunningOutOfDescriptorsKeepsServingAndRecovers) {
   EXPECT_TRUE(Said(c.world, a.world, "after the flood"));
 }
 
+TEST_F(ConnectionLimitsTest, BurstLongerThanOnePassIsAnsweredInFull) {
+  // The server handles a bounded number of requests per client per pass and
+  // keeps the rest buffered: every one of them is still answered, in order,
+  // with the client sending nothing more.
+  Visitor a;
+  ASSERT_EQ(a.Join(*server_, 5, "Alpha", "keeperpw", "Beta"), 0);
+  constexpr int kRequests = 700;
+  for (int i = 0; i < kRequests; ++i) {
+    lv::CLVPacket next(MSG_CELL_NEXT);
+    next.AddInt(var::kCellIterator, i);
+    a.world.Send(next);
+  }
+  int answered = 0;
+  while (answered < kRequests) {
+    auto reply = a.world.Wait(MSG_CELL_NEXT);
+    if (!reply) break;
+    EXPECT_EQ(reply->GetInt(var::kCellIterator), answered) << "answers out of order";
+    ++answered;
+  }
+  EXPECT_EQ(answered, kRequests);
+  EXPECT_FALSE(a.world.closed());
+}
+
 }  // namespace
 }  // namespace lvs::test
