@@ -78,6 +78,36 @@ inline std::string Rx(const std::string& text) {
   return std::regex_replace(text, special, R"(\$&)");
 }
 
+// Visitors the keeper judges on sight: Mallory (a bad name in the tests
+// that list it), Eve (citizen 1234) and the tourist Tom, each arriving every
+// five seconds.
+inline constexpr const char* kOnSightVisitors = R"(
+[citizen 1234]
+name = Eve
+password = eve-pw-1234
+
+[visitor Mallory]
+world = Beta
+citizen = 20
+repeat = 5s
+at 1s arrive 100 0 100
+at 4s leave
+
+[visitor Eve]
+world = Beta
+citizen = 1234
+repeat = 5s
+at 1s arrive -100 0 100
+at 4s leave
+
+[visitor Tom]
+kind = tourist
+world = Beta
+repeat = 5s
+at 1s arrive 0 0 300
+at 4s leave
+)";
+
 class EngineWorld : public ::testing::Test {
  protected:
   // Starts the server (with extra configuration) and makes the engine; the

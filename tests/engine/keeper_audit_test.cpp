@@ -334,32 +334,7 @@ std::string Logged(const std::string& text) {
 // eject: bad names, bad numbers, tourists and idlers are ejected, and the
 // log says so; the status reply adds the counts per rule.
 TEST_F(EngineWorld, AuditLogOfOnSightAndIdleEjections) {
-  Boot(std::string("eject_right = 7\n") + R"(
-[citizen 1234]
-name = Eve
-password = eve-pw-1234
-
-[visitor Mallory]
-world = Beta
-citizen = 20
-repeat = 5s
-at 1s arrive 100 0 100
-at 4s leave
-
-[visitor Eve]
-world = Beta
-citizen = 1234
-repeat = 5s
-at 1s arrive -100 0 100
-at 4s leave
-
-[visitor Tom]
-kind = tourist
-world = Beta
-repeat = 5s
-at 1s arrive 0 0 300
-at 4s leave
-)");
+  Boot(std::string("eject_right = 7\n") + kOnSightVisitors);
   std::int64_t now = kT0;
   Bot().SetClock([&] { return now; });
   Ini().badNames.Add("mallory");

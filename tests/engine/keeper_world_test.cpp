@@ -175,32 +175,7 @@ class KeeperOnSight : public KeeperWorld, public ::testing::WithParamInterface<b
 
 TEST_P(KeeperOnSight, BadNamesNumbersAndTouristsAreEjectedOnSight) {
   const bool quiet = GetParam();
-  Boot(std::string(kEjectRight) + R"(
-[citizen 1234]
-name = Eve
-password = eve-pw-1234
-
-[visitor Mallory]
-world = Beta
-citizen = 20
-repeat = 5s
-at 1s arrive 100 0 100
-at 4s leave
-
-[visitor Eve]
-world = Beta
-citizen = 1234
-repeat = 5s
-at 1s arrive -100 0 100
-at 4s leave
-
-[visitor Tom]
-kind = tourist
-world = Beta
-repeat = 5s
-at 1s arrive 0 0 300
-at 4s leave
-
+  Boot(std::string(kEjectRight) + kOnSightVisitors + R"(
 [visitor Ann]
 world = Beta
 citizen = 9

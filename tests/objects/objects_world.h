@@ -31,6 +31,8 @@ bot_limit = 8
 caretakers = 2
 build_right = *
 sight = 0
+# Small answers, so that a few hundred objects a sector are answered in parts.
+query_budget = 512
 )";
 
 inline corvane::CLVProperty* g_cache = nullptr;

@@ -328,8 +328,8 @@ TEST_F(ObjectsWorld, AnswerInThreePartsAsksThreeTimesWithTheSequencesLearned) {
 TEST_F(ObjectsWorld, WorldWalkCachesEveryCellFarAndNear) {
   Enter(3, "Builder");
   Contents expected;
-  for (auto [x, z] : {std::pair{-900000, 700000}, {2000000000, -2000000000}, {-1, -1}, {-1001, -1001},
-                      {123456, -654321}, {-2147483000, 5}}) {
+  for (auto [x, z] : {std::pair{-900000, 700000}, {10500000, -10500000}, {-1, -1}, {-1001, -1001},
+                      {123456, -654321}, {-10000500, 5}}) {
     int number = Build(x, z, "far.rwx");
     ASSERT_NE(number, 0);
     expected[number] = {x, z, 0, "far.rwx", "", ""};

@@ -16,40 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "config/config_test_support.h"
 #include "ui/engine_link.h"
 
 namespace ui_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-ui-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    path_ = ::mkdtemp(buffer.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+// Temporary folders and whole-file reads and writes, as the settings tests
+// have them.
+using config_test::ReadFile;
+using config_test::TempDir;
+using config_test::WriteFile;
 
 // Runs the GUI thread's events until `done` holds or `ms` pass; the result
 // of `done` at the end.
