@@ -35,9 +35,11 @@ void CAvatarControl::RemoteEject(const CActionCall& call) {
     return;
   }
   const std::int32_t session = avatar->session;
-  const std::string shown = avatar->name;
   robot_.Reply(call.session, call.mode, call.step.data1);
-  EjectOrLog(robot_, session, shown, robot_.Ini().ejectionLength);
+  // A keeper decision like any other: a dry run holds it back, the audit
+  // log records it.
+  robot_.Keeper().EjectDirectly(session, KeeperRule::kDictionary, {}, kModeSay,
+                                robot_.Ini().ejectionLength, call.trigger);
 }
 
 void CAvatarControl::MoveAvatar(const CActionCall& call) {

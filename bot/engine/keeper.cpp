@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "config/dict_list.h"
@@ -35,10 +34,11 @@ int EjectSession(CRobot& robot, std::int32_t session, std::int32_t seconds) {
   return rc;
 }
 
-void EjectOrLog(CRobot& robot, std::int32_t session, const std::string& name,
-                std::int32_t seconds) {
+int EjectOrLog(CRobot& robot, std::int32_t session, const std::string& name,
+               std::int32_t seconds) {
   int rc = EjectSession(robot, session, seconds);
   if (rc != 0) robot.LogError("Unable to eject %s (reason: %s)", {name, ReasonText(rc)});
+  return rc;
 }
 
 CKeeper::CKeeper(CRobot& robot)
@@ -52,9 +52,8 @@ void CKeeper::RegisterActions(CActionTable& table) {
 }
 
 void CKeeper::Reset() {
-  ejections_ = 0;
+  OnStopped();
   lastEjected_ = 0;
-  audit_.ResetCounts();
 }
 
 void CKeeper::OnStopped() {
@@ -77,14 +76,20 @@ CKeeperDecision CKeeper::Decision(std::int32_t session, KeeperRule rule,
   return d;
 }
 
-void CKeeper::ToOffender(std::int32_t session, std::int32_t mode, const std::string& text) {
+void CKeeper::ToOffender(std::int32_t session, std::int32_t mode, const std::string& text,
+                         bool reportFailure) {
   if (DryRun() || text.empty()) return;
-  if (mode == kModeWhisper) {
+  if (mode == kModeWhisper && !reportFailure) {
     // A warning that does not arrive is no reason to stop: not reported.
     if (robot_.Select()) lv_whisper(session, text.c_str());
   } else {
     robot_.Say(session, mode, text);
   }
+}
+
+void CKeeper::RecordWarning(CKeeperDecision decision) {
+  decision.outcome = DryRun() ? KeeperOutcome::kDryRun : KeeperOutcome::kWarned;
+  audit_.Record(decision);
 }
 
 void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds) {
@@ -99,10 +104,7 @@ void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds)
         d.session);
     return;
   }
-  int rc = EjectSession(robot_, d.session, seconds);
-  if (rc != 0) {
-    robot_.LogError("Unable to eject %s (reason: %s)", {d.name, ReasonText(rc)});
-  }
+  int rc = EjectOrLog(robot_, d.session, d.name, seconds);
   d.outcome = rc == 0 ? KeeperOutcome::kEjected : KeeperOutcome::kEjectFailed;
   d.reason = rc;
   audit_.Record(d);
@@ -110,17 +112,15 @@ void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds)
 
 void CKeeper::Warn(std::int32_t session, KeeperRule rule, const std::string& text,
                    std::int32_t mode, std::string_view line) {
-  CKeeperDecision d = Decision(session, rule, line);
-  ToOffender(session, mode, text);
-  d.outcome = KeeperOutcome::kWarned;
-  audit_.Record(d);
+  ToOffender(session, mode, text, /*reportFailure=*/true);
+  RecordWarning(Decision(session, rule, line));
 }
 
 void CKeeper::EjectDirectly(std::int32_t session, KeeperRule rule,
                             const std::string& announcement, std::int32_t mode,
                             std::int32_t seconds, std::string_view line) {
   CKeeperDecision d = Decision(session, rule, line);
-  ToOffender(session, mode, announcement);
+  ToOffender(session, mode, announcement, /*reportFailure=*/true);
   CarryOutEjection(d, seconds);
 }
 
@@ -147,13 +147,16 @@ bool CKeeper::WarnOrEject(std::int32_t session, std::string_view ejectMessage,
       if (text.empty()) text = ini.ejectWarning.Get();
       if (text.empty()) text = kLastResortWarning;
       text = robot_.ExpandText(text);
-      ToOffender(session, kModeWhisper, text);
-      CKeeperDecision warned = decision;
-      warned.outcome = KeeperOutcome::kWarned;
-      audit_.Record(warned);
+      ToOffender(session, kModeWhisper, text, /*reportFailure=*/false);
+      RecordWarning(decision);
       if (CUserEntry* u = robot_.Roster().FindSession(session)) u->lastWarningTime = now;
       if (ini.notifyWarn) {
-        robot_.ReportToOwners(FormatText("%s just got an ejection warning", {name}));
+        // A dry run whispered nothing, so the owners hear what it held back.
+        robot_.ReportToOwners(
+            DryRun() ? FormatText("Dry run: %s would get an ejection warning (%s)",
+                                  {name, KeeperRuleName(rule)})
+                     : FormatText("%s just got an ejection warning", {name}),
+            DryRun() ? session : 0);
       }
       return false;
     }

@@ -32,7 +32,7 @@ class CRaidGuard;
 int EjectSession(CRobot& robot, std::int32_t session, std::int32_t seconds);
 
 // As EjectSession, and a failure goes to the error log with the name.
-void EjectOrLog(CRobot& robot, std::int32_t session, const std::string& name, std::int32_t seconds);
+int EjectOrLog(CRobot& robot, std::int32_t session, const std::string& name, std::int32_t seconds);
 
 class CKeeper : public CEngineComponent {
  public:
@@ -72,8 +72,8 @@ class CKeeper : public CEngineComponent {
   void CheckIdle();
 
   std::int32_t Ejections() const { return ejections_; }
-  // The session of the latest ejection decision since the current arrival
-  // or chat line began (0: none), so that a later check of the same event
+  // The session of the latest ejection decision (attempted, or in a dry run
+  // taken) since the current arrival or chat line began (0: none), so that a later check of the same event
   // does not eject the avatar twice. The keeper sees each event first.
   std::int32_t LastEjected() const { return lastEjected_; }
   bool DryRun() const;
@@ -85,8 +85,12 @@ class CKeeper : public CEngineComponent {
  private:
   bool Criteria(CUserEntry& avatar, const std::string& line, std::int64_t now);
   bool Eject(const CActionCall& call);
-  // Sends `text` to the avatar in `mode` unless this is a dry run.
-  void ToOffender(std::int32_t session, std::int32_t mode, const std::string& text);
+  // Sends `text` to the avatar in `mode` unless this is a dry run; with
+  // `reportFailure` a failed say or whisper goes to the error log.
+  void ToOffender(std::int32_t session, std::int32_t mode, const std::string& text,
+                  bool reportFailure);
+  // A warning given, or in a dry run held back ("dry run" in the log).
+  void RecordWarning(CKeeperDecision decision);
   // Ejects (or in a dry run reports that it would) and records the outcome.
   void CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds);
   CKeeperDecision Decision(std::int32_t session, KeeperRule rule, std::string_view line) const;

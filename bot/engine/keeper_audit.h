@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,7 +30,7 @@ enum class KeeperRule : int {
   kRaidArrival,
   kRaidSame,
 };
-inline constexpr int kKeeperRuleCount = 11;
+inline constexpr int kKeeperRuleCount = static_cast<int>(KeeperRule::kRaidSame) + 1;
 
 // The rule's name in the log and in the status reply ("caps", "raid-same").
 const char* KeeperRuleName(KeeperRule rule);
@@ -38,7 +39,7 @@ enum class KeeperOutcome {
   kWarned,
   kEjected,
   kEjectFailed,  // the reason code says why
-  kDryRun,       // an ejection that a dry run left undone
+  kDryRun,       // a warning or an ejection that a dry run held back
 };
 
 struct CKeeperDecision {

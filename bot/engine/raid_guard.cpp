@@ -93,7 +93,9 @@ void CRaidGuard::OnPresenceLost() {
 }
 
 void CRaidGuard::OnBotMoved(bool enteredWorld) {
-  if (enteredWorld) enteredAt_ = robot_.Now();
+  // A jump (a new world, a teleport, a goto) brings a crowd into sight at
+  // once; the small steps of following somebody do not.
+  if (enteredWorld || !robot_.Following()) enteredAt_ = robot_.Now();
 }
 
 bool CRaidGuard::Exempt(const CUserEntry& avatar) const {
@@ -117,7 +119,10 @@ void CRaidGuard::Start(std::int64_t now, const std::string& report) {
 void CRaidGuard::CheckEnd() {
   if (!raidMode_) return;
   const std::int64_t now = robot_.Now();
-  if (now - lastCounted_ < static_cast<std::int64_t>(robot_.Ini().raidMinutes) * 60) return;
+  // At least a minute: raid mode that ended at every tick would only
+  // switch on and off while the raid goes on.
+  const std::int64_t minutes = std::max<std::int64_t>(robot_.Ini().raidMinutes, 1);
+  if (now - lastCounted_ < minutes * 60) return;
   raidMode_ = false;
   // The arrivals of this raid are dealt with; the next one counts afresh.
   arrivals_.Clear();
@@ -185,15 +190,16 @@ bool CRaidGuard::EjectSpeaker(std::int32_t session, const std::string& text) {
 
 bool CRaidGuard::OnChat(CChatLine& chat) {
   const CIniData& ini = robot_.Ini();
-  if (ini.raidSame <= 0 || ini.raidSeconds <= 0 || chat.session == 0) return false;
-  const CUserEntry* speaker = chat.speaker ? chat.speaker : robot_.Roster().FindSession(chat.session);
-  if (!speaker || Exempt(*speaker)) return false;
+  // A whisper to the bot disturbs nobody, however many send the same one.
+  if (ini.raidSame <= 0 || ini.raidSeconds <= 0 || chat.session == 0 || chat.type == 2) {
+    return false;
+  }
   std::string key = SameLineKey(chat.text);
-  if (key.empty()) return false;
+  if (key.empty() || !chat.speaker || Exempt(*chat.speaker)) return false;
 
   const std::int64_t now = robot_.Now();
   const std::size_t hash = std::hash<std::string>{}(key);
-  HoldLine({now, chat.session, hash, std::move(key), chat.text.substr(0, kMaxKeyBytes), false});
+  HoldLine({now, chat.session, hash, std::move(key), AuditText(chat.text, kAuditLineBytes), false});
   const Line& said = lines_.Newest(0);
   const std::size_t needed = Capped(ini.raidSame);
   // Fewer lines of this hash than speakers needed: no raid, whoever said them.
@@ -202,18 +208,17 @@ bool CRaidGuard::OnChat(CChatLine& chat) {
   // The different speakers of this line within the window, each with its
   // newest line and whether the guard dealt with it before; the ring is in
   // time order, so the scan stops at the window's start.
-  struct Speaker {
-    std::size_t newest;
-    bool handled;
-  };
-  std::unordered_map<std::int32_t, Speaker> speakers;
-  std::vector<std::int32_t> order;  // newest first
+  // Kept between lines so that a common line does not allocate each time.
+  auto& speakers = scanSpeakers_;
+  auto& order = scanOrder_;  // newest first
+  speakers.clear();
+  order.clear();
   std::size_t inWindow = 0;
   for (; inWindow < lines_.Size(); ++inWindow) {
     const Line& l = lines_.Newest(inWindow);
     if (now - l.time >= ini.raidSeconds) break;
     if (l.hash != said.hash || l.key != said.key) continue;
-    auto [it, added] = speakers.try_emplace(l.session, Speaker{inWindow, l.handled});
+    auto [it, added] = speakers.try_emplace(l.session, ScanSpeaker{inWindow, l.handled});
     if (added) {
       order.push_back(l.session);
     } else {
@@ -231,7 +236,7 @@ bool CRaidGuard::OnChat(CChatLine& chat) {
   // In the order they spoke.
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const std::int32_t session = *it;
-    const Speaker& sp = speakers.at(session);
+    const ScanSpeaker& sp = speakers.at(session);
     if (!sp.handled) ejects.emplace_back(session, lines_.Newest(sp.newest).text);
   }
   for (std::size_t i = 0; i < inWindow; ++i) {

@@ -9,7 +9,8 @@
 // raid mode every arrival is met too: a tourist is ejected when
 // "raidtourists" is set, anybody else is warned with "raidmsg". The
 // arrivals that started raid mode count as arriving in it. Raid mode ends
-// "raidminutes" after the last arrival (or line) that counted. Owners
+// "raidminutes" (at least one) after the last arrival (or line) that
+// counted. Owners
 // present are told when it starts and ends, and so is the error log.
 //
 // "Within S seconds": the newest and the oldest of them lie less than S
@@ -28,7 +29,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/bounded_ring.h"
 #include "engine/component.h"
@@ -82,7 +85,7 @@ class CRaidGuard : public CEngineComponent {
     std::int32_t session = 0;
     std::size_t hash = 0;
     std::string key;
-    std::string text;  // as said, for the audit log
+    std::string text;  // as said, made fit for the audit log
     bool handled = false;
   };
 
@@ -103,6 +106,14 @@ class CRaidGuard : public CEngineComponent {
   CKeeper& keeper_;
   CBoundedRing<Arrival> arrivals_;
   CBoundedRing<Line> lines_;
+  // The scan of one line's speakers: each with its newest line and whether
+  // the guard dealt with it before.
+  struct ScanSpeaker {
+    std::size_t newest;
+    bool handled;
+  };
+  std::unordered_map<std::int32_t, ScanSpeaker> scanSpeakers_;
+  std::vector<std::int32_t> scanOrder_;
   // How many held lines have each hash: most lines are said by one avatar
   // only, and this tells so without looking through the ring. Never more
   // entries than lines held.

@@ -96,8 +96,10 @@ class CUserRef {
   CUserRef(CUserList& roster, std::int32_t session)
       : roster_(roster), session_(session), generation_(roster.Generation()),
         entry_(roster.FindSession(session)) {}
+  // Found again after a removal, and while missing (the entry may have been
+  // made since).
   CUserEntry* Get() {
-    if (generation_ != roster_.Generation()) {
+    if (!entry_ || generation_ != roster_.Generation()) {
       generation_ = roster_.Generation();
       entry_ = roster_.FindSession(session_);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_test_support.h"
 #include "engine/robot.h"
 #include "net/lvserver_process.h"
 
@@ -70,6 +71,20 @@ bot_limit = 5
 [world Beta]
 title = Beta
 )") + extra;
+}
+
+// Temporary folders and whole files, as the settings tests have them.
+using config_test::ReadFile;
+using config_test::TempDir;
+
+// A text as the server's log shows it: double quotes and backslashes escaped.
+inline std::string Logged(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
 }
 
 // Escapes a text for a regular expression.

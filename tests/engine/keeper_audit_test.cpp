@@ -34,12 +34,6 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Split(const std::string& text, char sep) {
   std::vector<std::string> parts;
@@ -53,7 +47,7 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 // The log's lines, header excluded, as fields.
 std::vector<Fields> LogLines(const std::string& dir) {
   std::vector<Fields> lines;
-  for (const std::string& line : Split(ReadAll(dir + "/keeper.log"), '\n')) {
+  for (const std::string& line : Split(ReadFile(dir + "/keeper.log"), '\n')) {
     if (line.empty() || line[0] == '#') continue;
     lines.push_back(Split(line, '\t'));
   }
@@ -68,21 +62,6 @@ Fields LineOf(const std::vector<Fields>& lines, const std::string& rule) {
   return {};
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/corvane-audit-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -140,12 +119,12 @@ TEST(KeeperAuditFile, HeaderOnceOwnerOnlyAndOneLinePerDecision) {
     CKeeperAudit audit(dir.Path(), sink);
     audit.Record(d);
     // Written before the next decision, not at the end.
-    EXPECT_EQ(Split(ReadAll(dir.Path() + "/keeper.log"), '\n').size(), 3u);
+    EXPECT_EQ(Split(ReadFile(dir.Path() + "/keeper.log"), '\n').size(), 3u);
   }
   d.outcome = KeeperOutcome::kDryRun;
   CKeeperAudit again(dir.Path(), sink);
   again.Record(d);
-  std::string file = ReadAll(dir.Path() + "/keeper.log");
+  std::string file = ReadFile(dir.Path() + "/keeper.log");
   std::vector<std::string> lines = Split(file, '\n');
   ASSERT_EQ(lines.size(), 4u) << file;  // header, two lines, end
   EXPECT_EQ(lines[0].rfind("# ", 0), 0u);
@@ -318,15 +297,6 @@ TEST_F(KeeperAuditRules, EachRuleLeavesItsLine) {
 }
 
 namespace {
-
-std::string Logged(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
 
 }  // namespace
 

@@ -24,15 +24,6 @@ CDictMember* AddEntry(CIniDictList& dict, const std::string& phrase, ActionKind 
                   corvane::kEventPhrase, 0, 0, 0, 0);
 }
 
-// A text as the server's log shows it: double quotes escaped.
-std::string Logged(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
 
 std::string Ejected(const std::string& name) {
   return name + " is being ejected due to Beta rule violation";
@@ -289,6 +280,25 @@ TEST_F(KeeperWorld, RemoteEjectOfAPresentAndAnAbsentName) {
   EXPECT_TRUE(BotSaid("No name given."));
   EXPECT_NE(SessionOf("[Ann]"), 0);
   EXPECT_EQ(Bot().Status().ejections, 0);
+  (void)bob;
+}
+
+// In a dry run "remote eject" is a keeper decision like the others: the
+// world keeps the avatar and the audit log says what would have happened.
+TEST_F(KeeperWorld, RemoteEjectInADryRunEjectsNobody) {
+  Boot(kEjectRight);
+  AddEntry(Ini().dictList, "%b eject", ActionKind::kRemoteEject, "Bye %r", "", "", "", 0);
+  Ini().dryRun.Set(1);
+  StartBot();
+  lv_handle bob = Actor("Bob", 3, "bert-pw");
+  lv_handle ann = Actor("Ann", 2, "alice-pw");
+  Say(ann, "Corvane eject [bob]");
+  EXPECT_TRUE(BotSaid("Bye [bob]"));
+  Settle();
+  EXPECT_FALSE(LogMatches(R"(MSG_EJECTION\(112\))"));
+  EXPECT_NE(SessionOf("[Bob]"), 0);
+  EXPECT_NE(ReadFile(dir_ + "/keeper.log").find("[Bob]\t"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_ + "/keeper.log").find("\tdictionary\tdry run\t"), std::string::npos);
   (void)bob;
 }
 

@@ -192,7 +192,9 @@ static std::pair<std::string, int> RunCorvane(const std::string& arguments,
   char buffer[256];
   while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
   int status = pclose(p);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  // A program killed by a signal reports as a shell does (128 + signal), so
+  // that a crash fails the test instead of skipping it.
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
 
 TEST(CorvaneProgram, HelpListsTheWindowAndTheHeadlessMode) {

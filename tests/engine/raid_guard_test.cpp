@@ -68,9 +68,10 @@ class RaidGuard : public ::testing::Test {
     guard_->OnAvatarAdd(u);
     return guard_->RaidMode() ? 'R' : '.';
   }
-  // A line; 'E' when the speaker went out for it, '.' otherwise.
-  char Says(std::int32_t session, const std::string& text) {
-    CChatLine chat{robot_->Roster().FindSession(session), text, session, 0};
+  // A line (said, or with type 2 whispered to the bot); 'E' when the
+  // speaker went out for it, '.' otherwise.
+  char Says(std::int32_t session, const std::string& text, std::int32_t type = 0) {
+    CChatLine chat{robot_->Roster().FindSession(session), text, session, type};
     return guard_->OnChat(chat) ? 'E' : '.';
   }
   const corvane::CKeeperRuleCounts& Counts(KeeperRule rule) { return keeper_->Audit().Counts(rule); }
@@ -204,6 +205,65 @@ TEST_F(RaidGuard, TheSameLineFromManyAvatarsInAnyCaseAndSpacing) {
     EXPECT_EQ(Counts(KeeperRule::kRaidSame).ejected, c.ejected);
     EXPECT_EQ(guard_->RaidMode(), c.ejected > 0);
   }
+}
+
+// Whispers to the bot disturb nobody: the same whisper from many avatars
+// starts no raid.
+TEST_F(RaidGuard, WhispersToTheBotAreNotARaid) {
+  Make();
+  Ini().raidSame.Set(3);
+  Ini().raidSeconds.Set(10);
+  std::string got;
+  for (std::int32_t s = 1; s <= 4; ++s) {
+    Present("Avatar" + std::to_string(s), s);
+    got += Says(s, "help", /*type=*/2);
+  }
+  EXPECT_EQ(got, "....");
+  EXPECT_FALSE(guard_->RaidMode());
+}
+
+// A jump of the bot brings a crowd into sight: for "raidseconds" after it
+// they do not count as arriving.
+TEST_F(RaidGuard, AvatarsComingIntoSightAfterAJumpAreNoRaid) {
+  Make();
+  Ini().raidArrivals.Set(2);
+  Ini().raidSeconds.Set(10);
+  now_ = kT0 + 100;
+  guard_->OnBotMoved(/*enteredWorld=*/false);
+  EXPECT_EQ(Arrive("Ann", 1), '.');
+  EXPECT_EQ(Arrive("Bob", 2), '.');
+  now_ = kT0 + 111;
+  EXPECT_EQ(Arrive("Cid", 3), '.');
+  EXPECT_EQ(Arrive("Dan", 4), 'R');
+}
+
+// "raidminutes" 0 still lasts a minute rather than ending at every tick.
+TEST_F(RaidGuard, RaidModeLastsAtLeastAMinute) {
+  Make();
+  Ini().raidArrivals.Set(2);
+  Ini().raidSeconds.Set(10);
+  Arrive("Ann", 1);
+  ASSERT_EQ(Arrive("Bob", 2), 'R');
+  now_ = kT0 + 59;
+  guard_->CheckEnd();
+  EXPECT_TRUE(guard_->RaidMode());
+  now_ = kT0 + 60;
+  guard_->CheckEnd();
+  EXPECT_FALSE(guard_->RaidMode());
+}
+
+// A dry run holds warnings back as well: they count as "dry run", not as
+// warnings given.
+TEST_F(RaidGuard, ADryRunWarningIsNotAWarningGiven) {
+  Make();
+  Ini().dryRun.Set(1);
+  Present("Ann", 1);
+  EXPECT_FALSE(keeper_->WarnOrEject(1, {}, {}, true, true, KeeperRule::kCaps));
+  EXPECT_EQ(Counts(KeeperRule::kCaps).warned, 0);
+  EXPECT_EQ(Counts(KeeperRule::kCaps).dryRun, 1);
+  keeper_->Warn(1, KeeperRule::kSecure, "stay out", corvane::kModeWhisper);
+  EXPECT_EQ(Counts(KeeperRule::kSecure).warned, 0);
+  EXPECT_EQ(Counts(KeeperRule::kSecure).dryRun, 1);
 }
 
 // Raid mode lasts "raidminutes" after the last arrival that counted; an

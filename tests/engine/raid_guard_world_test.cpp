@@ -36,17 +36,11 @@ std::string Tourists() {
   return config;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Names of the audit log's lines with a raid rule and this outcome.
 std::set<std::string> RaidDecisions(const std::string& dir, const std::string& outcome) {
   std::set<std::string> names;
-  std::istringstream in(ReadAll(dir + "/keeper.log"));
+  std::istringstream in(ReadFile(dir + "/keeper.log"));
   std::string line;
   static const std::regex rx(R"(^[^\t]*\t([^\t]*)\t\d+\t\d+\traid-(arrival|same)\t([^\t]*)\t)");
   std::smatch m;
@@ -82,7 +76,7 @@ TEST_P(RaidWorld, FiveTouristsSayingTheSameLine) {
   const std::set<std::string> all = {"\"T1\"", "\"T2\"", "\"T3\"", "\"T4\"", "\"T5\""};
   const std::string outcome = dryRun ? "dry run" : "ejected";
   ASSERT_TRUE(lvtest::PumpUntil([&] { return RaidDecisions(dir_, outcome) == all; }, 30))
-      << ReadAll(dir_ + "/keeper.log");
+      << ReadFile(dir_ + "/keeper.log");
   EXPECT_TRUE(lvtest::PumpUntil([&] {
     return LogMatches(R"(in c\d+ W MSG_WHISPER\(95\) 32=)" + std::to_string(bossSession) +
                       R"( 102="Raid mode on: )");
@@ -149,7 +143,7 @@ TEST_F(EngineWorld, DryRunOfTheKeeperSendsNoEjection) {
   EXPECT_FALSE(LogMatches(R"(in c\d+ W MSG_SAY\(48\) 102="\[Loud\] is being ejected)"));
   EXPECT_NE(SessionOf("[Loud]"), 0);
   EXPECT_EQ(Bot().Status().ejections, 0);
-  EXPECT_NE(ReadAll(dir_ + "/keeper.log").find("[Loud]\t0\t"), std::string::npos);
-  EXPECT_NE(ReadAll(dir_ + "/keeper.log").find("\tcaps\tdry run\tHELLO AGAIN"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_ + "/keeper.log").find("[Loud]\t0\t"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_ + "/keeper.log").find("\tcaps\tdry run\tHELLO AGAIN"), std::string::npos);
   (void)boss;
 }
