@@ -159,8 +159,10 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         // The pending connection stays queued; try again once descriptors
         // may have been freed, and serve the clients we have meanwhile.
+        // Noted once per rest, so the log shows how often accepting is tried.
         if (!AcceptPaused()) log_.Note(0, std::string("accept paused: ") + std::strerror(errno));
         accept_paused_until_ms_ = now_ms_ + kAcceptBackoffMs;
+        listeners_dirty_ = true;
       }
       return;
     }
@@ -170,9 +172,6 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
     }
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    // A descriptor a stopped world's listener once had: that registration
-    // went with the close.
-    std::erase_if(listeners_, [fd](const Listener &l) { return l.fd == fd; });
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = fd;
@@ -203,14 +202,18 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
 }
 
 void Server::Send(Conn *c, lv::CLVPacket &p) {
-  if (!c || c->dead) return;
+  lv::CLVPacket *one = &p;
+  Queue(c, &one, 1);
+}
+
+void Server::Queue(Conn *c, lv::CLVPacket *const *packets, size_t count) {
+  if (!c || c->dead || count == 0) return;
   if (!c->notices.empty()) SendNotices(c);
   if (c->dead) return;
-  if (log_.enabled()) log_.Packet(false, c->id, c->Tag(), p);
-  if (c->proto.Send(p) != LV_RC_SUCCESS) {
-    Drop(c, "send failed");
-    return;
-  }
+  if (log_.enabled())
+    for (size_t i = 0; i < count; ++i) log_.Packet(false, c->id, c->Tag(), *packets[i]);
+  const int rc = count == 1 ? c->proto.Send(*packets[0]) : c->proto.SendBatch(packets, count);
+  if (rc != LV_RC_SUCCESS) return Drop(c, "send failed");
   c->last_send_ms = now_ms_;
   MarkFresh(c);
   if (c->proto.output_size() > kMaxQueuedOutput) Drop(c, "output queue over its limit");
@@ -228,7 +231,7 @@ Conn *Server::Lookup(int fd, uint32_t id) {
 }
 
 void Server::Notice(Conn *c, lv::CLVPacket &&p) {
-  if (!c || c->dead) return;
+  if (!c || c->dead || c->closing) return;
   if (c->notices.empty()) c->notices_since_ms = now_ms_;
   if (!c->notices_listed) {
     c->notices_listed = true;
@@ -247,21 +250,10 @@ void Server::SendNotices(Conn *c) {
 
 void Server::SendAll(Conn *c, std::vector<lv::CLVPacket> &batch) {
   if (!c || c->dead || batch.empty()) return;
-  if (!c->notices.empty()) SendNotices(c);
-  if (c->dead) return;
   std::vector<lv::CLVPacket *> packets;
   packets.reserve(batch.size());
-  for (lv::CLVPacket &p : batch) {
-    if (log_.enabled()) log_.Packet(false, c->id, c->Tag(), p);
-    packets.push_back(&p);
-  }
-  if (c->proto.SendBatch(packets.data(), packets.size()) != LV_RC_SUCCESS) {
-    Drop(c, "send failed");
-    return;
-  }
-  c->last_send_ms = now_ms_;
-  MarkFresh(c);
-  if (c->proto.output_size() > kMaxQueuedOutput) Drop(c, "output queue over its limit");
+  for (lv::CLVPacket &p : batch) packets.push_back(&p);
+  Queue(c, packets.data(), packets.size());
 }
 
 // Sends the notices that have waited long enough; the time the next ones
@@ -424,7 +416,6 @@ void Server::SyncListeners(bool resting) {
   auto same = [](const Listener &a, const Listener &b) { return a.fd == b.fd && a.world == b.world; };
   for (const Listener &l : listeners_) {
     if (std::find_if(want.begin(), want.end(), [&](const Listener &w) { return same(w, l); }) != want.end()) continue;
-    // A closed listener left the set by itself; this fails harmlessly then.
     epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, l.fd, nullptr);
   }
   for (const Listener &w : want) {
@@ -438,6 +429,19 @@ void Server::SyncListeners(bool resting) {
       epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, w.fd, &ev);
   }
   listeners_ = std::move(want);
+  listeners_resting_ = resting;
+  listeners_dirty_ = false;
+}
+
+void Server::CloseListener(int *fd) {
+  if (*fd < 0) return;
+  // Out of the set and the list before the number can come back with an
+  // accepted connection.
+  epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, *fd, nullptr);
+  std::erase_if(listeners_, [fd](const Listener &l) { return l.fd == *fd; });
+  close(*fd);
+  *fd = -1;
+  listeners_dirty_ = true;
 }
 
 void Server::Timers() {
@@ -496,7 +500,7 @@ void Server::RunOnce(int timeout_ms) {
   now_ms_ = MonotonicMs();
   // Every listening socket leaves the set while accepting rests.
   const bool resting = AcceptPaused();
-  SyncListeners(resting);
+  if (listeners_dirty_ || resting != listeners_resting_) SyncListeners(resting);
   std::vector<ConnRef> pending;
   pending.swap(pending_);
   int wait = timeout_ms;
@@ -519,8 +523,7 @@ void Server::RunOnce(int timeout_ms) {
     }
     auto listener = std::find_if(listeners_.begin(), listeners_.end(), [fd](const Listener &l) { return l.fd == fd; });
     if (listener != listeners_.end()) {
-      const Listener l = *listener;  // Accept may change the list
-      if (!AcceptPaused()) Accept(l.fd, l.kind, l.world);
+      if (!AcceptPaused()) Accept(listener->fd, listener->kind, listener->world);
       continue;
     }
     auto it = conns_.find(fd);
@@ -540,7 +543,7 @@ void Server::RunOnce(int timeout_ms) {
     Timers();
   }
   if (visitors_) visitors_->Run(now_ms_);
-  next_notices_ms_ = SendDueNotices();
+  if (now_ms_ >= next_notices_ms_) next_notices_ms_ = SendDueNotices();
   // Only connections with new output are tried: the rest wait for
   // writability or for something to say.
   std::vector<ConnRef> fresh;

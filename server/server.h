@@ -6,7 +6,6 @@
 #pragma once
 
 #include <atomic>
-#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -128,9 +127,13 @@ class Server {
   bool AcceptPaused() const { return now_ms_ < accept_paused_until_ms_; }
   // The listening sockets the loop watches: none while accepting rests.
   void SyncListeners(bool resting);
+  // Stops watching a listening socket and closes it; *fd becomes -1.
+  void CloseListener(int *fd);
   // Reads (or goes on with what is buffered), then notes what the next pass
   // owes the connection.
   void Serve(Conn *c, bool readable);
+  // Send and SendAll: queued notices first, then the packets in order.
+  void Queue(Conn *c, lv::CLVPacket *const *packets, size_t count);
   void MarkFresh(Conn *c);
   void WatchOutput(Conn *c);
   Conn *Lookup(int fd, uint32_t id);
@@ -234,6 +237,8 @@ class Server {
     World *world;
   };
   std::vector<Listener> listeners_;  // registered with epoll_fd_
+  bool listeners_dirty_ = true;      // a listener opened or closed, or accepting paused
+  bool listeners_resting_ = false;   // as SyncListeners last left them
   // Connections a pass owes work, by descriptor and id (the id tells a
   // reused descriptor apart): new output, buffered packets, waiting notices.
   struct ConnRef {
@@ -249,7 +254,6 @@ class Server {
   int64_t last_timer_ms_ = 0;
   int64_t accept_paused_until_ms_ = 0;
   int64_t next_notices_ms_ = INT64_MAX;
-  std::vector<lv::CLVPacket *> scratch_;
   lv::CLVPacket in_;
 };
 

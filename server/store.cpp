@@ -39,6 +39,12 @@ bool Store::Fail() {
   return false;
 }
 
+bool Store::Done(sqlite3_stmt *s) {
+  if (sqlite3_step(s) == SQLITE_DONE) return true;
+  error_ = sqlite3_errmsg(db_);
+  return false;
+}
+
 bool Store::Open(const std::string &dir, std::string *error) {
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
     *error = "cannot create " + dir + ": " + std::strerror(errno);
@@ -232,7 +238,7 @@ bool Store::PutEjection(const std::string &world, const EjectionRecord &e) {
   sqlite3_bind_int(s, 4, e.created);
   sqlite3_bind_int(s, 5, e.expires);
   BindText(s, 6, e.comment);
-  return sqlite3_step(s) == SQLITE_DONE;
+  return Done(s);
 }
 
 bool Store::DeleteEjection(const std::string &world, int32_t type, int32_t key) {

@@ -112,6 +112,8 @@ class Store {
   bool Begin() { return Exec("BEGIN IMMEDIATE"); }
   bool Commit() { return Exec("COMMIT"); }
   bool Fail();
+  // Steps a statement that returns no rows; on failure notes why.
+  bool Done(sqlite3_stmt *s);
   bool InsertObject(const std::string &world, const ObjectRecord &o);
   bool StampCell(const std::string &world, CellKey cell, int32_t seq);
   sqlite3_stmt *Prepare(const char *sql);

@@ -51,7 +51,7 @@ bool Store::PutCitizen(const CitizenConfig &c) {
   sqlite3_bind_int(s, 6, c.enabled ? 1 : 0);
   sqlite3_bind_int(s, 7, c.bot_limit);
   sqlite3_bind_int(s, 8, c.admin ? 1 : 0);
-  return sqlite3_step(s) == SQLITE_DONE;
+  return Done(s);
 }
 
 bool Store::DeleteCitizen(int32_t number) {
@@ -59,7 +59,7 @@ bool Store::DeleteCitizen(int32_t number) {
   Statement s{Prepare("DELETE FROM citizens WHERE number = ?")};
   if (!s) return false;
   sqlite3_bind_int(s, 1, number);
-  return sqlite3_step(s) == SQLITE_DONE;
+  return Done(s);
 }
 
 std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> Store::LoadCavs(const std::string &world) {
@@ -80,7 +80,7 @@ bool Store::PutCav(const std::string &world, int32_t citizen, int32_t session, c
   sqlite3_bind_int(s, 2, citizen);
   sqlite3_bind_int(s, 3, session);
   BindBlob(s, 4, definition);
-  return sqlite3_step(s) == SQLITE_DONE;
+  return Done(s);
 }
 
 bool Store::DeleteCav(const std::string &world, int32_t citizen, int32_t session) {
@@ -90,7 +90,7 @@ bool Store::DeleteCav(const std::string &world, int32_t citizen, int32_t session
   BindText(s, 1, world);
   sqlite3_bind_int(s, 2, citizen);
   sqlite3_bind_int(s, 3, session);
-  return sqlite3_step(s) == SQLITE_DONE;
+  return Done(s);
 }
 
 }  // namespace lvs

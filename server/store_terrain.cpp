@@ -52,7 +52,7 @@ bool Store::DeleteTerrain(const std::string &world) {
   Statement s{Prepare("DELETE FROM terrain WHERE world = ?")};
   if (!s) return false;
   BindText(s, 1, world);
-  return sqlite3_step(s) == SQLITE_DONE;
+  return Done(s);
 }
 
 }  // namespace lvs

@@ -37,6 +37,10 @@ constexpr size_t kMaxChat = 1000;
 constexpr size_t kMaxObjectText = 255;
 constexpr size_t kMaxObjectAction = 1000;
 constexpr size_t kMaxObjectData = 4093;
+// An answer to a query or cell walk stops growing here (the client asks for
+// the rest): large objects reach the connection's output limit long before
+// the object budget.
+constexpr size_t kMaxAnswerBytes = kMaxQueuedOutput / 4;
 
 std::string Hex(const std::vector<uint8_t> &b) {
   static const char *d = "0123456789abcdef";
@@ -85,7 +89,7 @@ void World::Load() {
   for (const auto &[key, seq] : st.LoadCells(cfg_.name)) {
     cells_[key].seq = seq;
     seq_ = std::max(seq_, seq);
-    int32_t &s = sector_seq_[{SectorOf(key.first), SectorOf(key.second)}];
+    int32_t &s = sector_seq_[{lv::SectorOfCell(key.first), lv::SectorOfCell(key.second)}];
     s = std::max(s, seq);
   }
   for (ObjectRecord &o : st.LoadObjects(cfg_.name)) {
@@ -633,8 +637,8 @@ bool World::HandlePacket(Conn *c, const lv::CLVPacket &p) {
       m.AddInt(var::kAvatarSession, a.session);
       m.AddInt(var::kObjectId, o->id);
       m.AddInt(var::kObjectNumber, o->number);
-      m.AddInt(var::kCellX, CellOf(o->x));
-      m.AddInt(var::kCellZ, CellOf(o->z));
+      m.AddInt(var::kCellX, lv::CellOfCoordinate(o->x));
+      m.AddInt(var::kCellZ, lv::CellOfCoordinate(o->z));
       m.AddInt(var::kObjectType, o->type);
       for (auto &[s, b] : avatars_)
         if (b.get() != &a && InSight(a, *b)) SendTo(*b, m);
@@ -787,12 +791,12 @@ ObjectRecord *World::FindByNumber(CellKey cell, int32_t number) {
 }
 
 void World::Place(const ObjectRecord &o) {
-  const CellKey key{CellOf(o.x), CellOf(o.z)};
+  const CellKey key{lv::CellOfCoordinate(o.x), lv::CellOfCoordinate(o.z)};
   cells_[key].objects.push_back(o.id);
 }
 
 void World::Unplace(const ObjectRecord &o) {
-  auto it = cells_.find({CellOf(o.x), CellOf(o.z)});
+  auto it = cells_.find({lv::CellOfCoordinate(o.x), lv::CellOfCoordinate(o.z)});
   if (it != cells_.end()) std::erase(it->second.objects, o.id);
 }
 
@@ -819,11 +823,13 @@ int World::ReadPayload(const lv::CLVPacket &p, ObjectRecord *o) const {
 }
 
 void World::AddObjectVars(lv::CLVPacket &p, const ObjectRecord &o) const {
-  const int32_t cx = CellOf(o.x), cz = CellOf(o.z);
+  const int32_t cx = lv::CellOfCoordinate(o.x), cz = lv::CellOfCoordinate(o.z);
   p.AddInt(var::kCellX, cx);
   p.AddInt(var::kCellZ, cz);
-  p.AddInt(var::kObjectX, o.x - cx * 1000);
-  p.AddInt(var::kObjectZ, o.z - cz * 1000);
+  // In 32-bit unsigned arithmetic, as clients add it back: near the ends of
+  // the range the signed difference would overflow.
+  p.AddInt(var::kObjectX, static_cast<int32_t>(static_cast<uint32_t>(o.x) - static_cast<uint32_t>(cx) * 1000u));
+  p.AddInt(var::kObjectZ, static_cast<int32_t>(static_cast<uint32_t>(o.z) - static_cast<uint32_t>(cz) * 1000u));
   p.AddInt(var::kObjectId, o.id);
   p.AddInt(var::kObjectNumber, o.number);
   p.AddInt(var::kObjectOwner, o.owner);
@@ -845,8 +851,8 @@ void World::ObjectResult(Conn *c, const lv::CLVPacket &req, int rc, const Object
   r.AddInt(var::kObjectId, o ? o->id : req.GetInt(var::kObjectId));
   r.AddInt(var::kObjectCallbackReference, req.GetInt(var::kObjectCallbackReference));
   if (o) {
-    r.AddInt(var::kCellX, CellOf(o->x));
-    r.AddInt(var::kCellZ, CellOf(o->z));
+    r.AddInt(var::kCellX, lv::CellOfCoordinate(o->x));
+    r.AddInt(var::kCellZ, lv::CellOfCoordinate(o->z));
   }
   r.AddInt(var::kReason, rc);
   server_.Send(c, r);
@@ -858,8 +864,8 @@ void World::BroadcastObject(uint16_t type, int32_t session, const ObjectRecord &
   if (type == MSG_OBJECT_DELETE) {
     m.AddInt(var::kObjectId, o.id);
     m.AddInt(var::kObjectNumber, o.number);
-    m.AddInt(var::kCellX, CellOf(o.x));
-    m.AddInt(var::kCellZ, CellOf(o.z));
+    m.AddInt(var::kCellX, lv::CellOfCoordinate(o.x));
+    m.AddInt(var::kCellZ, lv::CellOfCoordinate(o.z));
     m.AddInt(var::kCellSequence, seq);
   } else {
     m.AddInt(var::kCellSequence, seq);
@@ -893,7 +899,7 @@ void World::ObjectAdd(Avatar &a, const lv::CLVPacket &p) {
     return ObjectResult(a.conn, p, LV_RC_NO_BUILD_RIGHTS, nullptr);
   if (int rc = ReadPayload(p, &o)) return ObjectResult(a.conn, p, rc, nullptr);
   o.id = next_object_id_++;
-  const CellKey cell{CellOf(o.x), CellOf(o.z)};
+  const CellKey cell{lv::CellOfCoordinate(o.x), lv::CellOfCoordinate(o.z)};
   const int32_t seq = seq_ + 1;
   if (!server_.store().AddObject(cfg_.name, o, cell, seq)) {
     server_.log().Note(a.conn ? a.conn->id : 0, "store: " + server_.store().last_error());
@@ -901,7 +907,7 @@ void World::ObjectAdd(Avatar &a, const lv::CLVPacket &p) {
   }
   seq_ = seq;
   cells_[cell].seq = seq;
-  sector_seq_[{SectorOf(cell.first), SectorOf(cell.second)}] = seq;
+  sector_seq_[{lv::SectorOfCell(cell.first), lv::SectorOfCell(cell.second)}] = seq;
   Place(o);
   const ObjectRecord &stored = objects_[o.id] = o;
   ObjectResult(a.conn, p, 0, &stored);
@@ -930,7 +936,8 @@ void World::ObjectChange(Avatar &a, const lv::CLVPacket &p) {
   o.timestamp = static_cast<int32_t>(std::time(nullptr));
   if (int rc = ReadPayload(p, &o)) return ObjectResult(a.conn, p, rc, nullptr);
   const ObjectRecord before = *old;
-  const CellKey old_cell{CellOf(before.x), CellOf(before.z)}, cell{CellOf(o.x), CellOf(o.z)};
+  const CellKey old_cell{lv::CellOfCoordinate(before.x), lv::CellOfCoordinate(before.z)};
+  const CellKey cell{lv::CellOfCoordinate(o.x), lv::CellOfCoordinate(o.z)};
   const int32_t seq = seq_ + 1;
   if (!server_.store().ReplaceObject(cfg_.name, before.id, old_cell, o, cell, seq))
     return ObjectResult(a.conn, p, LV_RC_UNABLE_TO_STORE, nullptr);
@@ -940,7 +947,7 @@ void World::ObjectChange(Avatar &a, const lv::CLVPacket &p) {
   objects_.erase(before.id);
   for (const CellKey &k : {old_cell, cell}) {
     cells_[k].seq = seq;
-    sector_seq_[{SectorOf(k.first), SectorOf(k.second)}] = seq;
+    sector_seq_[{lv::SectorOfCell(k.first), lv::SectorOfCell(k.second)}] = seq;
   }
   Place(o);
   const ObjectRecord &stored = objects_[o.id] = o;
@@ -953,13 +960,15 @@ void World::ObjectChange(Avatar &a, const lv::CLVPacket &p) {
 void World::ObjectDelete(Avatar &a, const lv::CLVPacket &p) {
   ObjectRecord *o = nullptr;
   const int32_t number = p.GetInt(var::kObjectNumber);
-  if (number != 0) o = FindByNumber({CellOf(p.GetInt(var::kObjectX)), CellOf(p.GetInt(var::kObjectZ))}, number);
+  if (number != 0)
+    o = FindByNumber({lv::CellOfCoordinate(p.GetInt(var::kObjectX)), lv::CellOfCoordinate(p.GetInt(var::kObjectZ))},
+                     number);
   else o = FindObject(p.GetInt(var::kObjectId));
   if (!o) return ObjectResult(a.conn, p, LV_RC_NO_SUCH_OBJECT, nullptr);
   if (o->owner != a.citizen && !Caretaker(a.citizen) && !Has(kEminentR, a.citizen))
     return ObjectResult(a.conn, p, LV_RC_NOT_DELETE_OWNER, nullptr);
   const ObjectRecord gone = *o;
-  const CellKey cell{CellOf(gone.x), CellOf(gone.z)};
+  const CellKey cell{lv::CellOfCoordinate(gone.x), lv::CellOfCoordinate(gone.z)};
   const int32_t seq = seq_ + 1;
   if (!server_.store().DeleteObject(cfg_.name, gone.id, cell, seq))
     return ObjectResult(a.conn, p, LV_RC_UNABLE_TO_STORE, nullptr);
@@ -967,7 +976,7 @@ void World::ObjectDelete(Avatar &a, const lv::CLVPacket &p) {
   Unplace(gone);
   objects_.erase(gone.id);
   cells_[cell].seq = seq;
-  sector_seq_[{SectorOf(cell.first), SectorOf(cell.second)}] = seq;
+  sector_seq_[{lv::SectorOfCell(cell.first), lv::SectorOfCell(cell.second)}] = seq;
   ObjectResult(a.conn, p, 0, &gone);
   BroadcastObject(MSG_OBJECT_DELETE, a.session, gone, seq);
 }
@@ -975,7 +984,9 @@ void World::ObjectDelete(Avatar &a, const lv::CLVPacket &p) {
 void World::ObjectQuery(Avatar &a, const lv::CLVPacket &p) {
   const ObjectRecord *o = nullptr;
   const int32_t number = p.GetInt(var::kObjectNumber);
-  if (number != 0) o = FindByNumber({CellOf(p.GetInt(var::kObjectX)), CellOf(p.GetInt(var::kObjectZ))}, number);
+  if (number != 0)
+    o = FindByNumber({lv::CellOfCoordinate(p.GetInt(var::kObjectX)), lv::CellOfCoordinate(p.GetInt(var::kObjectZ))},
+                     number);
   else o = FindObject(p.GetInt(var::kObjectId));
   lv::CLVPacket r(MSG_OBJECT_QUERY);
   if (o) AddObjectVars(r, *o);
@@ -1008,8 +1019,9 @@ void World::DeleteAll(Avatar &a) {
   server_.Send(a.conn, r);
 }
 
-void World::AddCell(std::vector<lv::CLVPacket> &out, CellKey key, int32_t seq) {
+size_t World::AddCell(std::vector<lv::CLVPacket> &out, CellKey key, int32_t seq) {
   const Cell &cell = cells_[key];
+  const size_t from = out.size();
   lv::CLVPacket &b = out.emplace_back(MSG_CELL_BEGIN);
   b.AddInt(var::kCellX, key.first);
   b.AddInt(var::kCellZ, key.second);
@@ -1021,12 +1033,16 @@ void World::AddCell(std::vector<lv::CLVPacket> &out, CellKey key, int32_t seq) {
     AddObjectVars(out.emplace_back(MSG_CELL_OBJECT), *o);
   }
   out.emplace_back(MSG_CELL_END);
+  size_t bytes = 0;
+  for (size_t i = from; i < out.size(); ++i) bytes += out[i].Size();
+  return bytes;
 }
 
 void World::Query(Avatar &a, const lv::CLVPacket &p, int width) {
   const int32_t sx = p.GetInt(var::kQuerySectorX), sz = p.GetInt(var::kQuerySectorZ);
   const int half = width / 2;
   int sent = 0;
+  size_t bytes = 0;
   bool partial = false;
   // The whole answer goes out in full compressed frames.
   std::vector<lv::CLVPacket> out;
@@ -1036,7 +1052,7 @@ void World::Query(Avatar &a, const lv::CLVPacket &p, int width) {
       const int32_t have = p.GetInt(static_cast<uint16_t>(dx + width * dz));
       const int32_t seq = SectorSeq(x, z);
       if (seq == 0 || seq == have) continue;
-      if (sent >= cfg_.query_budget) {
+      if (sent >= cfg_.query_budget || bytes >= kMaxAnswerBytes) {
         partial = true;
         break;
       }
@@ -1046,7 +1062,7 @@ void World::Query(Avatar &a, const lv::CLVPacket &p, int width) {
         for (auto it = cells_.lower_bound({cx, 8 * z - 4}); it != cells_.end() && it->first.first == cx &&
                                                              it->first.second <= 8 * z + 3;
              ++it) {
-          AddCell(out, it->first, seq);
+          bytes += AddCell(out, it->first, seq);
           sent += 1 + static_cast<int>(it->second.objects.size());
         }
       }
@@ -1061,13 +1077,14 @@ void World::CellNext(Avatar &a, const lv::CLVPacket &p) {
   const bool combine = p.GetByte(var::kCellCombine) != 0;
   // The iterator counts non-empty cells in (x, z) order.
   int32_t index = 0, sent = 0;
+  size_t bytes = 0;
   bool any = false;
   std::vector<lv::CLVPacket> out;
   for (const auto &[key, cell] : cells_) {
     if (cell.objects.empty()) continue;
     if (index++ < iterator) continue;
-    if (any && (!combine || sent >= cfg_.query_budget)) break;
-    AddCell(out, key, cell.seq);
+    if (any && (!combine || sent >= cfg_.query_budget || bytes >= kMaxAnswerBytes)) break;
+    bytes += AddCell(out, key, cell.seq);
     sent += static_cast<int32_t>(cell.objects.size());
     ++iterator;
     any = true;

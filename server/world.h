@@ -124,7 +124,8 @@ class World {
   void Place(const ObjectRecord &o);
   void Unplace(const ObjectRecord &o);
   void AddObjectVars(lv::CLVPacket &p, const ObjectRecord &o) const;
-  void AddCell(std::vector<lv::CLVPacket> &out, CellKey key, int32_t seq);
+  // The bytes the cell's packets take.
+  size_t AddCell(std::vector<lv::CLVPacket> &out, CellKey key, int32_t seq);
   void BroadcastObject(uint16_t type, int32_t session, const ObjectRecord &o, int32_t seq);
   void ObjectResult(Conn *c, const lv::CLVPacket &req, int rc, const ObjectRecord *o);
   int32_t SectorSeq(int32_t sx, int32_t sz) const;
@@ -192,9 +193,5 @@ class World {
   size_t object_count() const { return objects_.size(); }
   void SetCaretakers(const std::string &rights);
 };
-
-// Cells and sectors as clients compute them.
-inline int32_t CellOf(int32_t coordinate) { return lv::CellOfCoordinate(coordinate); }
-inline int32_t SectorOf(int32_t cell) { return lv::SectorOfCell(cell); }
 
 }  // namespace lvs

@@ -4,7 +4,6 @@
 // says (they may be stopped and started); worlds added here are stored and
 // come back at the next start, running if they were.
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -152,6 +151,7 @@ int Server::StartServerWorld(ServerWorld &e) {
     return LV_RC_INVALID_PORT;
   }
   if (!e.configured) w->Load();
+  listeners_dirty_ = true;
   log_.Note(0, "world " + e.name + " started on port " + std::to_string(w->port));
   e.running = w.get();
   worlds_.push_back(std::move(w));
@@ -165,8 +165,7 @@ void Server::StopServerWorld(ServerWorld &e) {
   // w->ConnectionClosed: the World outlives them (see ReapRetiredWorlds).
   for (auto &[fd, c] : conns_)
     if (c->world == w) Drop(c.get(), "world stopped");
-  if (w->listen_fd >= 0) close(w->listen_fd);
-  w->listen_fd = -1;
+  CloseListener(&w->listen_fd);
   w->port = 0;
   auto it = std::find_if(worlds_.begin(), worlds_.end(), [w](const auto &p) { return p.get() == w; });
   std::unique_ptr<World> owned = std::move(*it);

@@ -70,23 +70,16 @@ void CSessionEngine::OnTerrainData(const CLVPacket &packet) {
   }
 
   if (attributes_.Int(LV_TERRAIN_VERSION_NEEDED) == 0) attributes_.StoreInt(LV_TERRAIN_VERSION_NEEDED, 1);
-  if (attributes_.Int(LV_TERRAIN_VERSION_NEEDED) == 1) {
-    uint8_t oldHeights[kEntries * 2], oldTextures[kEntries];
-    for (int i = 0; i < kEntries; ++i) {
-      WriteLE16(&oldHeights[2 * i], static_cast<uint16_t>(HeightNewToOld(heights[i])));
-      oldTextures[i] = TextureNewToOld(textures[i]);
-    }
-    attributes_.StoreData(LV_TERRAIN_NODE_HEIGHTS, oldHeights, sizeof oldHeights);
-    attributes_.StoreData(LV_TERRAIN_NODE_TEXTURES, oldTextures, sizeof oldTextures);
-  } else {
-    uint8_t newHeights[kEntries * 4], newTextures[kEntries * 2];
-    for (int i = 0; i < kEntries; ++i) {
-      WriteLE32(&newHeights[4 * i], static_cast<uint32_t>(heights[i]));
-      WriteLE16(&newTextures[2 * i], textures[i]);
-    }
-    attributes_.StoreData(LV_TERRAIN_NODE_HEIGHTS, newHeights, sizeof newHeights);
-    attributes_.StoreData(LV_TERRAIN_NODE_TEXTURES, newTextures, sizeof newTextures);
+  const bool old = attributes_.Int(LV_TERRAIN_VERSION_NEEDED) == 1;
+  std::vector<uint8_t> heightBlock, textureBlock;
+  heightBlock.reserve(kEntries * 4);
+  textureBlock.reserve(kEntries * 2);
+  for (int i = 0; i < kEntries; ++i) {
+    AppendHeight(heightBlock, heights[i], old);
+    AppendTexture(textureBlock, textures[i], old);
   }
+  attributes_.StoreData(LV_TERRAIN_NODE_HEIGHTS, heightBlock.data(), heightBlock.size());
+  attributes_.StoreData(LV_TERRAIN_NODE_TEXTURES, textureBlock.data(), textureBlock.size());
   instance_.RaiseEvent(LV_EVENT_TERRAIN_DATA);
 }
 

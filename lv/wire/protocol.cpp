@@ -71,9 +71,22 @@ class Deflater {
   bool ready_ = false;
 };
 
+// Each level's state is made on its first use: a thread that only ever sends
+// single packets never sets up the batch one, and the other way round.
 int Compress(uint8_t *dest, uLongf *dest_length, const uint8_t *source, uLong source_length, int level) {
-  thread_local Deflater single(9), batch(6);
-  return (level == 9 ? single : batch).Compress(dest, dest_length, source, source_length);
+  if (level == 9) {
+    thread_local Deflater single(9);
+    return single.Compress(dest, dest_length, source, source_length);
+  }
+  thread_local Deflater batch(6);
+  return batch.Compress(dest, dest_length, source, source_length);
+}
+
+// What a receiver allocates to inflate a compressed frame of this total
+// length; a frame we send must not inflate beyond it.
+size_t InflateCapacity(size_t frame_length) {
+  const size_t capacity = (17u * frame_length) / 1024u * 1024u + kDecompressSmallBuffer;
+  return capacity > kMaxPacketSize ? kMaxPacketSize : capacity;
 }
 }  // namespace
 
@@ -246,9 +259,7 @@ LVRecv CLVProtocol::NextPacket(CLVPacket &out) {
     return ProtocolError();
   }
   const size_t payload = h.total_length - header;
-  size_t capacity = (17u * h.total_length) / 1024u * 1024u + kDecompressSmallBuffer;
-  if (capacity > kMaxPacketSize) capacity = kMaxPacketSize;
-  if (!Inflate(p + header, payload, capacity)) {
+  if (!Inflate(p + header, payload, InflateCapacity(h.total_length))) {
     Log("Protocol error Decompress");
     return ProtocolError();
   }
@@ -401,13 +412,6 @@ namespace {
 // compresses quickly and never nears the largest packet.
 constexpr size_t kBatchChunk = 32768;
 
-// What a receiver allocates to inflate a compressed frame of this total
-// length; a frame must not inflate beyond it.
-size_t InflateCapacity(size_t frame_length) {
-  const size_t capacity = (17u * frame_length) / 1024u * 1024u + kDecompressSmallBuffer;
-  return capacity > kMaxPacketSize ? kMaxPacketSize : capacity;
-}
-
 }  // namespace
 
 int CLVProtocol::SendBatch(CLVPacket *const *packets, size_t count) {
@@ -444,7 +448,8 @@ int CLVProtocol::SendBatch(CLVPacket *const *packets, size_t count) {
 }
 
 // Packets first..last-1, serialized back to back in raw (ends[i] is where
-// packet i ends), as one compressed frame, or split until they fit.
+// packet i ends), as one compressed frame, split until each part fits its
+// receiver, or as they are when compressing does not pay.
 int CLVProtocol::SendBatchRange(CLVPacket *const *packets, const uint8_t *raw, const size_t *ends, size_t first,
                                 size_t last) {
   if (last - first == 1) return Send(*packets[first]);
@@ -456,9 +461,12 @@ int CLVProtocol::SendBatchRange(CLVPacket *const *packets, const uint8_t *raw, c
   uLongf compressed = static_cast<uLongf>(length + kCompressSlack);
   const bool packed = Compress(frame.data() + header, &compressed, raw + begin, static_cast<uLong>(length), 6) == Z_OK;
   const size_t total = compressed + header;
-  if (!packed || total >= length || total > 0xFFFF || length > InflateCapacity(total)) {
-    // Too dense to inflate within what the frame's length allows, or not
-    // worth it: halves, down to single packets.
+  // Incompressible bytes stay so in halves too: recompressing those would
+  // only cost time.
+  if (!packed || total >= length) return QueueFrame(raw + begin, length);
+  if (total > 0xFFFF || length > InflateCapacity(total)) {
+    // Too dense to inflate within what the frame's length allows, or too
+    // long for its header: halves, down to single packets.
     const size_t middle = first + (last - first) / 2;
     if (int rc = SendBatchRange(packets, raw, ends, first, middle)) return rc;
     return SendBatchRange(packets, raw, ends, middle, last);

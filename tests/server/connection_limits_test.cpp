@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "test_client.h"
@@ -37,12 +40,24 @@ password = plainpw
 class ConnectionLimitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<TestServer>(kConfig, dir_.path() + "/data");
+    server_ = std::make_unique<TestServer>(kConfig, dir_.path() + "/data", log_path_);
     ASSERT_TRUE(server_->started()) << server_->error();
   }
   TempDir dir_;
+  const std::string log_path_ = dir_.path() + "/messages.log";
   std::unique_ptr<TestServer> server_;
 };
+
+// The log's time stamps (ms since the server started) of its notes that
+// contain `text`.
+std::vector<int64_t> NotedAt(const std::string &log_path, const std::string &text) {
+  std::vector<int64_t> at;
+  std::ifstream in(log_path);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" -- c") != std::string::npos && line.find(text) != std::string::npos)
+      at.push_back(std::stoll(line));
+  return at;
+}
 
 bool Said(TestClient &from, TestClient &to, const std::string &text) {
   lv::CLVPacket say(MSG_SAY);
@@ -136,6 +151,13 @@ TEST_F(ConnectionLimitsTest, RunningOutOfDescriptorsKeepsServingAndRecovers) {
   Visitor c;
   EXPECT_EQ(c.Join(*server_, 6, "Charlie", "plainpw", "Beta"), 0);
   EXPECT_TRUE(Said(c.world, a.world, "after the flood"));
+  // Accepting was tried again only after each rest, not on every pass: the
+  // notes of its pauses lie a rest apart.
+  const std::vector<int64_t> paused = NotedAt(log_path_, "accept paused");
+  ASSERT_FALSE(paused.empty());
+  EXPECT_LE(static_cast<int64_t>(paused.size() - 1) * kAcceptBackoffMs,
+            paused.back() - paused.front() + kAcceptBackoffMs)
+      << paused.size() << " pauses in " << paused.back() - paused.front() << " ms";
 }
 
 TEST_F(ConnectionLimitsTest, BurstLongerThanOnePassIsAnsweredInFull) {

@@ -1,10 +1,16 @@
 // Objects, property queries and persistence across a restart; scripted visitors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <utility>
 
 #include "lv.h"
+#include "rules/cells.h"
 #include "test_client.h"
 #include "wire/message_catalog.h"
 
@@ -147,6 +153,120 @@ TEST(WorldStateTest, ObjectsKeepTheirPlaceAcrossARestart) {
   QueryResult again = RunQuery(p.world, QueryRequest(0, 0, held));
   ASSERT_TRUE(again.complete);
   EXPECT_TRUE(again.objects.empty());
+}
+
+// Cell plus offset, added in 32-bit arithmetic as clients do.
+int32_t Whole(const lv::CLVPacket &o, uint16_t cell, uint16_t offset) {
+  return static_cast<int32_t>(static_cast<uint32_t>(o.GetInt(offset)) + static_cast<uint32_t>(o.GetInt(cell)) * 1000u);
+}
+
+TEST(WorldStateTest, ObjectsAtTheEndsOfTheRangeComeBackWhereTheyWereBuilt) {
+  TempDir dir;
+  TestServer server(kConfig, dir.path() + "/data");
+  ASSERT_TRUE(server.started()) << server.error();
+  Visitor k;
+  ASSERT_EQ(k.Join(server, 5, "Keeper", "keeperpw", "Beta"), 0);
+  std::vector<std::pair<int32_t, int32_t>> places = {
+      {INT32_MAX, -2147483000}, {INT32_MIN, INT32_MAX}, {-2147483000, 2147483000}};
+  int32_t number = 1;
+  for (const auto &[x, z] : places) {
+    lv::CLVPacket add = AddRequest(number++, x, z, "edge.rwx");
+    k.world.Send(add);
+    auto result = k.world.Wait(MSG_OBJECT_RESULT);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->GetInt(var::kReason), 0);
+    EXPECT_EQ(result->GetInt(var::kCellX), lv::CellOfCoordinate(x));
+    EXPECT_EQ(result->GetInt(var::kCellZ), lv::CellOfCoordinate(z));
+    auto seen = k.world.Wait(MSG_OBJECT_ADD);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(Whole(*seen, var::kCellX, var::kObjectX), x);
+    EXPECT_EQ(Whole(*seen, var::kCellZ, var::kObjectZ), z);
+  }
+  // A walk over every cell finds them all in place.
+  lv::CLVPacket walk(MSG_CELL_NEXT);
+  walk.AddInt(var::kCellIterator, 0);
+  walk.AddByte(var::kCellCombine, 1);
+  k.world.Send(walk);
+  auto end = k.world.Wait(MSG_CELL_NEXT);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->GetInt(var::kReason), 0);
+  std::vector<std::pair<int32_t, int32_t>> found;
+  while (auto o = k.world.Wait(MSG_CELL_OBJECT, 1))
+    found.emplace_back(Whole(*o, var::kCellX, var::kObjectX), Whole(*o, var::kCellZ, var::kObjectZ));
+  std::sort(found.begin(), found.end());
+  std::sort(places.begin(), places.end());
+  EXPECT_EQ(found, places);
+}
+
+// Objects as large as they may be: a query answer stops well short of the
+// connection's output limit and says it is partial, far below the object
+// budget; asking again brings the rest.
+TEST(WorldStateTest, QueryAnswersOfLargeObjectsComeInParts) {
+  TempDir dir;
+  TestServer server(kConfig, dir.path() + "/data");
+  ASSERT_TRUE(server.started()) << server.error();
+  Visitor k;
+  ASSERT_EQ(k.Join(server, 5, "Keeper", "keeperpw", "Beta"), 0);
+  const std::pair<int32_t, int32_t> sectors[] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}};
+  constexpr int kPerSector = 100;
+  const std::vector<uint8_t> data(4093, 0x5a);
+  int32_t number = 0;
+  for (const auto &[sx, sz] : sectors) {
+    for (int i = 0; i < kPerSector; ++i) {
+      lv::CLVPacket add(MSG_OBJECT_ADD);
+      add.AddInt(var::kObjectNumber, ++number);
+      add.AddInt(var::kObjectX, sx * 8000 + 500);
+      add.AddInt(var::kObjectZ, sz * 8000 + 500);
+      add.AddInt(var::kObjectType, 2);
+      add.AddString(var::kObjectAction, std::string(1000, 'a'));
+      add.AddString(var::kObjectModel, std::string(255, 'm'));
+      add.AddString(var::kObjectDescription, std::string(255, 'd'));
+      add.AddData(var::kObjectData, data.data(), data.size());
+      k.world.Send(add);
+    }
+    for (int i = 0; i < kPerSector; ++i) {
+      auto result = k.world.Wait(MSG_OBJECT_RESULT);
+      ASSERT_TRUE(result);
+      ASSERT_EQ(result->GetInt(var::kReason), 0);
+    }
+    k.world.Discard(MSG_OBJECT_ADD);
+  }
+  const int total = number;
+  ASSERT_LT(total, 4096);  // under the default object budget
+
+  std::vector<int32_t> held(9, 0);
+  std::set<int32_t> numbers;
+  int answers = 0;
+  bool complete = false;
+  while (!complete && answers < 10) {
+    lv::CLVPacket q = QueryRequest(0, 0, held);
+    k.world.Send(q);
+    std::optional<lv::CLVPacket> done;
+    for (int i = 0; i < 200 && !done && !k.world.closed(); ++i) {
+      done = k.world.Wait(MSG_QUERY_COMPLETE, 25);
+      if (!done) done = k.world.Wait(MSG_QUERY_PARTIAL, 25);
+    }
+    ASSERT_TRUE(done) << "answer " << answers;
+    complete = done->type() == MSG_QUERY_COMPLETE;
+    ++answers;
+    while (auto b = k.world.Wait(MSG_CELL_BEGIN, 1)) {
+      const int32_t sx = lv::SectorOfCell(b->GetInt(var::kCellX)), sz = lv::SectorOfCell(b->GetInt(var::kCellZ));
+      held[static_cast<size_t>((sx + 1) + 3 * (sz + 1))] = b->GetInt(var::kCellSequence);
+    }
+    size_t objects = 0;
+    while (auto o = k.world.Wait(MSG_CELL_OBJECT, 1)) {
+      EXPECT_TRUE(numbers.insert(o->GetInt(var::kObjectNumber)).second) << "sent twice";
+      ++objects;
+    }
+    if (answers == 1) {
+      EXPECT_FALSE(complete) << "the first answer holds every object";
+      EXPECT_GT(objects, 0u);
+      EXPECT_LT(objects, static_cast<size_t>(total));
+    }
+  }
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(numbers.size(), static_cast<size_t>(total));
+  EXPECT_FALSE(k.world.closed());
 }
 
 TEST(WorldStateTest, ScriptedVisitorsSpeakAndWhisper) {

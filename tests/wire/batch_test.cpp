@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ bool FramesFitTheirReceiver(const std::vector<uint8_t> &stream, int *frames) {
     const uint16_t type = GetU16(h + 4);
     if (total < header || at + total > stream.size()) return false;
     if (type == kCompressedFrameType) {
-      size_t capacity = (17u * total) / 1024u * 1024u + 8192u;
+      size_t capacity = (17u * total) / 1024u * 1024u + kDecompressSmallBuffer;
       if (capacity > kMaxPacketSize) capacity = kMaxPacketSize;
       std::vector<uint8_t> inflated(capacity);
       uLongf length = static_cast<uLongf>(capacity);
@@ -85,6 +86,34 @@ TEST(SendBatch, PacketsArriveInOrderInFewerBytes) {
     ASSERT_EQ(received.size(), packets.size()) << c.what;
     for (size_t i = 0; i < packets.size(); ++i) ASSERT_EQ(received[i], Serialized(packets[i])) << c.what << " #" << i;
   }
+}
+
+TEST(SendBatch, IncompressiblePacketsGoAsTheyAre) {
+  std::vector<CLVPacket> packets;
+  std::mt19937 noise(12345);
+  for (int i = 0; i < 30; ++i) {
+    std::vector<uint8_t> bytes(12000);
+    for (uint8_t &b : bytes) b = static_cast<uint8_t>(noise() >> 24);
+    CLVPacket &p = packets.emplace_back(48);
+    p.AddData(234, bytes.data(), bytes.size());
+  }
+  std::vector<CLVPacket *> pointers;
+  std::vector<uint8_t> plain;
+  for (auto &p : packets) {
+    pointers.push_back(&p);
+    const std::vector<uint8_t> one = Serialized(p);
+    plain.insert(plain.end(), one.begin(), one.end());
+  }
+  CLVProtocol sender(LVRole::kServer), receiver(LVRole::kClient);
+  ASSERT_EQ(sender.SendBatch(pointers.data(), pointers.size()), 0);
+  const std::vector<uint8_t> stream = sender.TakeOutput();
+  // Nothing gained by compressing: the packets travel plain, back to back.
+  EXPECT_EQ(stream, plain);
+  receiver.Feed(stream.data(), stream.size());
+  std::vector<std::vector<uint8_t>> received;
+  EXPECT_EQ(Drain(receiver, &received, false), LVRecv::kNeedMore);
+  ASSERT_EQ(received.size(), packets.size());
+  for (size_t i = 0; i < packets.size(); ++i) EXPECT_EQ(received[i], Serialized(packets[i])) << i;
 }
 
 TEST(SendBatch, NeverCompressedTypesTravelAloneInTheirPlace) {
