@@ -226,6 +226,13 @@ CDictMember* CIniDictList::FindById(int id) {
   return nullptr;
 }
 
+const CDictMember* CIniDictList::FindById(int id) const {
+  for (const CDictMember& m : list_) {
+    if (m.id == id) return &m;
+  }
+  return nullptr;
+}
+
 CDictMember* CIniDictList::FindFollower(int id) {
   for (CDictMember& m : list_) {
     if (m.parentId == id) return &m;

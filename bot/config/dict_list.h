@@ -88,6 +88,7 @@ class CIniDictList : public CIniBase {
 
   CDictMember* Find(int event, std::string_view phrase);
   CDictMember* FindById(int id);
+  const CDictMember* FindById(int id) const;
   // The first entry whose parent id is `id`. A chain holds at most Count()
   // entries; a walk that takes more steps has met a loop of parents (Load
   // cuts those of a file).

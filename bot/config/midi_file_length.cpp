@@ -205,12 +205,9 @@ MidiLength MidiFileLength(const std::uint8_t* data, std::size_t size) {
       micro = toMicro(end);
     }
   } else if (format == 2) {
-    // Independent sequences play one after another, each with its own tempo.
-    for (auto& s : scans) {
-      std::stable_sort(s.tempos.begin(), s.tempos.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-      micro += TicksToMicroseconds(s.endTick, division, s.tempos);
-    }
+    // Independent sequences play one after another, each with its own tempo
+    // (a track's events come in tick order).
+    for (const auto& s : scans) micro += TicksToMicroseconds(s.endTick, division, s.tempos);
   } else {
     // One time line: every track's tempo events make one map.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> tempos;

@@ -51,6 +51,12 @@ void CLVMap::Invalidate(bool erase) {
   erase_ = erase_ || erase;
 }
 
+void CLVMap::RefreshMarks() {
+  if (!stale_) return;
+  stale_ = false;
+  if (filler_) filler_(*this);
+}
+
 CMapPaint CLVMap::BeginPaint() {
   CMapPaint paint;
   if (redrawPending_) {
@@ -58,12 +64,9 @@ CMapPaint CLVMap::BeginPaint() {
     paint.fillBackground = true;
     return paint;
   }
-  if (stale_) {
-    stale_ = false;
-    if (filler_) filler_(*this);
-    paint.fillBackground = erase_;
-    erase_ = false;
-  }
+  RefreshMarks();
+  paint.fillBackground = erase_;
+  erase_ = false;
   if (marks_.Empty()) return paint;  // nothing to draw; the description stays
 
   CMapBox box;

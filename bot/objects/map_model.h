@@ -83,6 +83,9 @@ class CLVMap {
   void Invalidate(bool erase);
   bool Invalidated() const { return stale_; }
   void SetFiller(std::function<void(CLVMap&)> filler) { filler_ = std::move(filler); }
+  // Refills stale marks now, for a reader that copies the marks instead of
+  // painting them; a pending redraw or erase still goes to the next paint.
+  void RefreshMarks();
 
   // Starts a paint: refills stale marks, recomputes the world box from the
   // marks and the description. Marks are drawn only when there are some.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "engine/placeholders.h"
 #include "ui/hyper_link.h"
 
 CAboutPage::CAboutPage(CEngineLink& engine, QWidget* parent)
@@ -20,8 +21,8 @@ CAboutPage::CAboutPage(CEngineLink& engine, QWidget* parent)
   title->setFont(big);
 
   auto* build = new QLabel(QString("This is Corvane, Build %1, compiled for LV SDK build %2.")
-                               .arg(kProgramBuild)
-                               .arg(kLibraryBuild),
+                               .arg(corvane::kProgramBuild)
+                               .arg(corvane::kLibraryBuild),
                            this);
   help::SetHelpId(build, 1102);
   auto* credits = new QLabel(

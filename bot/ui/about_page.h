@@ -12,8 +12,6 @@ class CAboutPage : public CSettingsPage {
   Q_OBJECT
 
  public:
-  static constexpr int kProgramBuild = 49;
-  static constexpr int kLibraryBuild = 132;
   static QUrl HomePage() { return QUrl("http://corvane.example/"); }
   static QUrl FaqPage() { return QUrl("http://corvane.example/faq.html"); }
 

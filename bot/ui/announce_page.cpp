@@ -5,14 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
-#include <climits>
 
 #include "engine/robot.h"
+#include "ui/digits_edit.h"
 #include "ui/engine_link.h"
 
 namespace {
@@ -35,21 +34,6 @@ constexpr std::array<LengthStep, CAnnouncePage::kLengthPositions> kLengthSteps{{
     {604800, "1 week"},
     {2419200, "4 weeks"},
 }};
-
-QLineEdit* DigitsEdit(QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-  return edit;
-}
-
-// Digits only; an empty edit is 0 and a number too long for the setting is
-// its largest value.
-int DigitsValue(const QLineEdit* edit) {
-  bool ok = false;
-  const qlonglong v = edit->text().toLongLong(&ok);
-  if (!ok) return edit->text().isEmpty() ? 0 : INT_MAX;
-  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
-}
 
 }  // namespace
 
@@ -105,10 +89,10 @@ CAnnouncePage::CAnnouncePage(CEngineLink& engine, QWidget* parent)
   reportWhisper_ = check(1200, "Report All Incoming Whispers to Owner(s)");
   faceSpeaker_ = check(1223, "Face Speaker");
 
-  numberWarn_ = DigitsEdit(this);
+  numberWarn_ = MakeDigitsEdit(this);
   help::SetHelpId(numberWarn_, 1024);
   connect(numberWarn_, &QLineEdit::textEdited, this, &CAnnouncePage::MarkChanged);
-  clearWarn_ = DigitsEdit(this);
+  clearWarn_ = MakeDigitsEdit(this);
   help::SetHelpId(clearWarn_, 1105);
   connect(clearWarn_, &QLineEdit::textEdited, this, &CAnnouncePage::MarkChanged);
   auto* warnRow = new QHBoxLayout;
@@ -128,9 +112,6 @@ CAnnouncePage::CAnnouncePage(CEngineLink& engine, QWidget* parent)
   lengthText_ = new QLabel(this);
   help::SetHelpId(lengthText_, 1046);
   connect(length_, &QSlider::valueChanged, this, [this](int position) {
-    lengthText_->setText(LengthText(position));
-  });
-  connect(length_, &QSlider::sliderMoved, this, [this](int position) {
     lengthText_->setText(LengthText(position));
   });
   connect(length_, &QSlider::actionTriggered, this, [this] { MarkChanged(); });

@@ -39,7 +39,9 @@ std::vector<CDataPage::Row> Rows(const CDataList& data) {
 }  // namespace
 
 CDataPage::CDataPage(CEngineLink& engine, QWidget* parent)
-    : CSettingsPage(engine, help::kDataPage, "Data", parent) {
+    : CSettingsPage(engine, help::kDataPage, "Data", parent),
+      temporaryIcon_(KindIcon(false)),
+      permanentIcon_(KindIcon(true)) {
   list_ = new QTreeWidget(this);
   list_->setColumnCount(2);
   list_->setHeaderLabels({"Name", "Value"});
@@ -95,7 +97,7 @@ void CDataPage::Show(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     const QString name = QString::fromStdString(row.name);
     auto* item = new QTreeWidgetItem(list_, QStringList{name, QString::fromStdString(row.value)});
-    item->setIcon(0, KindIcon(row.permanent));
+    item->setIcon(0, row.permanent ? permanentIcon_ : temporaryIcon_);
     item->setData(0, kPermanentRole, row.permanent);
     item->setToolTip(0, row.permanent ? "permanent" : "temporary");
     if (name == current) list_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);

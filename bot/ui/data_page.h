@@ -3,6 +3,7 @@
 // the engine after each of them and whenever the engine reports a change.
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <string>
@@ -46,4 +47,7 @@ class CDataPage : public CSettingsPage {
   QPushButton* edit_;
   QPushButton* delete_;
   QPointer<CDataEditDlg> dialog_;
+  // Painted once; every refill sets one of them on each row.
+  QIcon temporaryIcon_;
+  QIcon permanentIcon_;
 };

@@ -36,7 +36,6 @@ constexpr const char* kPlaceholderHint =
 
 constexpr int kFieldLabelIds[6] = {1107, 1108, 1109, 1110, 1218, 1220};
 constexpr int kFieldEditIds[6] = {1030, 1032, 1201, 1231, 1035, 1202};
-constexpr int kFirstPresetCommand = 30000;
 constexpr int kPresetsPerColumn = 10;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -173,7 +172,6 @@ void CDictEditDlg::BuildControls() {
   for (int i = 0; i < static_cast<int>(presets.size()); ++i) {
     if (i >= kPresetsPerColumn && i % kPresetsPerColumn == 0) presetMenu_->addSeparator();
     QAction* action = presetMenu_->addAction(presets[i].name);
-    action->setData(kFirstPresetCommand + i);
     connect(action, &QAction::triggered, this, [this, i] { ApplyPreset(i); });
   }
 
@@ -294,13 +292,9 @@ void CDictEditDlg::UpdateControls() {
     fieldEdits_[i]->setEnabled(used);
   }
   description_->setPlainText(action ? action->description : "");
-  const int flag = action ? action->matchFlag : dictui::kMatchFree;
-  if (flag == dictui::kMatchBeginning || flag == dictui::kMatchComplete) {
-    SelectMatch(flag == dictui::kMatchBeginning ? 0 : 1);
-    matchCombo_->setEnabled(false);
-  } else {
-    matchCombo_->setEnabled(true);
-  }
+  // Some actions need a particular match mode; the event decides below
+  // whether the owner may still change it.
+  if (action && action->forcedMatch != dictui::kAnyMatch) SelectMatch(action->forcedMatch);
 
   // The event decides what the phrase is and who may set it off.
   const int event = CurrentEvent();

@@ -42,9 +42,7 @@ std::vector<CDictMember*> StepsBelow(CIniDictList& dict, int rootId) {
 }
 
 void RemoveWithSteps(CIniDictList& dict, CDictMember* root) {
-  for (CDictMember* step : StepsBelow(dict, root->id)) {
-    if (step != root) dict.List().Remove(step);
-  }
+  for (CDictMember* step : StepsBelow(dict, root->id)) dict.List().Remove(step);
   dict.List().Remove(root);
 }
 
@@ -57,12 +55,8 @@ void ReplaceRoots(CIniDictList& dict, int event, const std::string& phrase) {
     if (m.readOnly) break;
     roots.push_back(&m);
   }
-  for (CDictMember* root : roots) {
-    // An earlier root's removal may have taken this one along already.
-    bool present = false;
-    for (CDictMember& m : dict.List()) present = present || &m == root;
-    if (present) RemoveWithSteps(dict, root);
-  }
+  // Only steps go along with a root, never another root.
+  for (CDictMember* root : roots) RemoveWithSteps(dict, root);
 }
 
 // The smallest id that no entry has and no entry names as its parent. A
@@ -102,27 +96,13 @@ void SwapWithPredecessor(CIniDictList& dict, CDictMember* step, CDictMember* pre
 }  // namespace
 
 const CDictMember* RootOf(const CIniDictList& dict, const CDictMember& entry) {
-  auto& list = const_cast<CIniDictList&>(dict);
   const CDictMember* at = &entry;
   for (int guard = dict.Count(); guard > 0 && at->parentId != 0; --guard) {
-    const CDictMember* parent = list.FindById(at->parentId);
+    const CDictMember* parent = dict.FindById(at->parentId);
     if (!parent) break;
     at = parent;
   }
   return at;
-}
-
-int DepthOf(const CIniDictList& dict, const CDictMember& entry) {
-  auto& list = const_cast<CIniDictList&>(dict);
-  const CDictMember* at = &entry;
-  int depth = 0;
-  for (int guard = dict.Count(); guard > 0 && at->parentId != 0; --guard) {
-    const CDictMember* parent = list.FindById(at->parentId);
-    if (!parent) break;
-    at = parent;
-    ++depth;
-  }
-  return depth;
 }
 
 StoreResult StoreNew(CIniDictList& dict, CDictMember entry, int selectedId) {

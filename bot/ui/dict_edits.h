@@ -15,8 +15,6 @@ namespace dictui {
 // The head of the chain the entry belongs to: follows parent ids until an
 // entry without a parent (or whose parent is missing) is reached.
 const CDictMember* RootOf(const CIniDictList& dict, const CDictMember& entry);
-// How many parent steps lie between the entry and its root (0 for a root).
-int DepthOf(const CIniDictList& dict, const CDictMember& entry);
 
 enum class StoreResult {
   kStored,

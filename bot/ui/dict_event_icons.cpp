@@ -1,9 +1,11 @@
 #include "ui/dict_event_icons.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QPolygonF>
 
 #include "config/dict_event.h"
@@ -138,12 +140,21 @@ QPixmap Draw(int event) {
   return pixmap;
 }
 
+// Owned by the application, so that the icons go before it does (a static
+// hash would free them after it).
+class CIconCache : public QObject {
+ public:
+  using QObject::QObject;
+  QHash<int, QIcon> icons;
+};
+
 }  // namespace
 
 QIcon DictEventIcon(int event) {
-  static QHash<int, QIcon> icons;  // GUI thread only
-  auto it = icons.find(event);
-  if (it == icons.end()) it = icons.insert(event, QIcon(Draw(event)));
+  static QPointer<CIconCache> cache;  // GUI thread only
+  if (!cache) cache = new CIconCache(QCoreApplication::instance());
+  auto it = cache->icons.find(event);
+  if (it == cache->icons.end()) it = cache->icons.insert(event, QIcon(Draw(event)));
   return *it;
 }
 

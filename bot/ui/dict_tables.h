@@ -28,17 +28,15 @@ struct CDictEventInfo {
 std::span<const CDictEventInfo> DictEvents();
 const CDictEventInfo* FindDictEvent(int id);
 
-// Forces the match mode of an action whose fields depend on it.
-enum ActionMatchFlag : int {
-  kMatchFree = 0,
-  kMatchBeginning = 1,  // the action works on the words after the phrase (%r)
-  kMatchComplete = 2,
-};
+// An action whose fields depend on the match mode forces one (for example
+// "beginning", to work on the words after the phrase, %r); the others take
+// any.
+inline constexpr int kAnyMatch = -1;
 
 struct CDictActionInfo {
   int id;
   const char* path;  // group "/" name
-  int matchFlag;
+  int forcedMatch;   // the engine's match mode, or kAnyMatch
   std::array<const char*, 6> labels;  // empty: the field is unused
   const char* description;
 };

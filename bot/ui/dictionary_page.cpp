@@ -33,8 +33,6 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kColumnPercent[dictui::kSortColumns] = {20, 15, 10, 15, 35};
-constexpr int kAddSequenceCommand = 40010;
-constexpr int kCopyCommand = 40011;
 
 constexpr const char* kCaption = "Corvane";
 constexpr const char* kCannotReplace =
@@ -50,14 +48,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 CDictionaryPage::CDictionaryPage(CEngineLink& engine, QWidget* parent)
     : CSettingsPage(engine, help::kDictionaryPage, "Dictionary", parent) {
   BuildControls();
-  // Until Load, the page shows the dictionary as it is.
-  if (!engine.ThreadStarted()) {
-    copy_ = std::make_unique<CIniDictList>(engine.Robot().Ini().dictList);
-    copy_->SetExcluded(true);
-    Refill();
-  } else {
-    FetchEngineCopy();
-  }
   connect(&engine, &CEngineLink::statusText, status_, &QLabel::setText);
   connect(&engine, &CEngineLink::dictionaryChanged, this,
           &CDictionaryPage::EngineDictionaryChanged);
@@ -130,9 +120,7 @@ void CDictionaryPage::BuildControls() {
   popup_ = new QMenu(this);
   help::SetHelpId(popup_, 111);
   addSequenceAction_ = popup_->addAction("Add Sequence here...");
-  addSequenceAction_->setData(kAddSequenceCommand);
   copyAction_ = popup_->addAction("Copy...");
-  copyAction_->setData(kCopyCommand);
 
   connect(addButton_, &QPushButton::clicked, this, &CDictionaryPage::AddEntry);
   connect(editButton_, &QPushButton::clicked, this, &CDictionaryPage::EditEntry);
@@ -178,7 +166,11 @@ std::function<void(corvane::CRobot&)> CDictionaryPage::Store(bool apply) {
   // copy may lag behind what the engine itself changed meanwhile.
   std::shared_ptr<const CIniDictList> dict;
   if (copy_ && dictEdited_) dict = std::make_shared<const CIniDictList>(*copy_);
-  if (apply) dictEdited_ = false;
+  if (apply) {
+    dictEdited_ = false;
+    // A copy fetched before this point predates what is applied now.
+    ++copyGeneration_;
+  }
   // The work runs on the engine's thread: it takes copies, never the page.
   std::string owner = ownerEdit_->text().toStdString();
   const int respond = respondCheck_->isChecked() ? 1 : 0;
@@ -196,8 +188,7 @@ std::function<void(corvane::CRobot&)> CDictionaryPage::Store(bool apply) {
 }
 
 QMenu* CDictionaryPage::PopupMenu() {
-  const std::vector<int> selected = SelectedIds();
-  const CDictMember* entry = selected.size() == 1 ? Entry(selected.front()) : nullptr;
+  const CDictMember* entry = SingleSelectedEntry();
   addSequenceAction_->setEnabled(entry != nullptr);
   copyAction_->setEnabled(entry != nullptr && !entry->readOnly);
   return popup_;
@@ -270,6 +261,11 @@ const CDictMember* CDictionaryPage::Entry(int id) const {
   return id == 0 || !copy_ ? nullptr : copy_->FindById(id);
 }
 
+const CDictMember* CDictionaryPage::SingleSelectedEntry() const {
+  const std::vector<int> ids = SelectedIds();
+  return ids.size() == 1 ? Entry(ids.front()) : nullptr;
+}
+
 void CDictionaryPage::Select(int id) {
   const QSignalBlocker block(list_);
   for (int i = 0; i < list_->topLevelItemCount(); ++i) {
@@ -280,10 +276,9 @@ void CDictionaryPage::Select(int id) {
 }
 
 void CDictionaryPage::UpdateMoveButtons() {
-  const std::vector<int> selected = SelectedIds();
-  const bool one = selected.size() == 1 && copy_;
-  upButton_->setEnabled(one && dictui::CanMoveUp(*copy_, selected.front()));
-  downButton_->setEnabled(one && dictui::CanMoveDown(*copy_, selected.front()));
+  const CDictMember* entry = SingleSelectedEntry();
+  upButton_->setEnabled(entry && dictui::CanMoveUp(*copy_, entry->id));
+  downButton_->setEnabled(entry && dictui::CanMoveDown(*copy_, entry->id));
 }
 
 void CDictionaryPage::AddEntry() {
@@ -307,8 +302,7 @@ void CDictionaryPage::EditEntry() {
 
 void CDictionaryPage::CopyEntry() {
   if (busy_) return;
-  const std::vector<int> selected = SelectedIds();
-  const CDictMember* entry = selected.size() == 1 ? Entry(selected.front()) : nullptr;
+  const CDictMember* entry = SingleSelectedEntry();
   if (!entry || entry->readOnly) return;
   CDictMember copy = *dictui::RootOf(*copy_, *entry);
   copy.phrase = "Copy of " + copy.phrase;
@@ -320,8 +314,7 @@ void CDictionaryPage::CopyEntry() {
 
 void CDictionaryPage::AddSequenceHere() {
   if (busy_) return;
-  const std::vector<int> selected = SelectedIds();
-  const CDictMember* entry = selected.size() == 1 ? Entry(selected.front()) : nullptr;
+  const CDictMember* entry = SingleSelectedEntry();
   if (!entry) return;
   CDictMember step;
   step.action = 1;
@@ -417,19 +410,18 @@ void CDictionaryPage::FinishDelete() {
   EndBusy();
 }
 
-void CDictionaryPage::MoveUp() {
-  const std::vector<int> selected = SelectedIds();
-  if (busy_ || selected.size() != 1 || !dictui::MoveUp(*copy_, selected.front())) return;
-  Refill();
-  Select(selected.front());
-  MarkDictionaryEdited();
-}
+void CDictionaryPage::MoveUp() { MoveSelected(&dictui::MoveUp); }
 
-void CDictionaryPage::MoveDown() {
-  const std::vector<int> selected = SelectedIds();
-  if (busy_ || selected.size() != 1 || !dictui::MoveDown(*copy_, selected.front())) return;
+void CDictionaryPage::MoveDown() { MoveSelected(&dictui::MoveDown); }
+
+void CDictionaryPage::MoveSelected(bool (*move)(CIniDictList&, int)) {
+  if (busy_) return;
+  const CDictMember* entry = SingleSelectedEntry();
+  if (!entry) return;
+  const int id = entry->id;
+  if (!move(*copy_, id)) return;
   Refill();
-  Select(selected.front());
+  Select(id);
   MarkDictionaryEdited();
 }
 
@@ -441,6 +433,7 @@ void CDictionaryPage::ShowMessage(const QString& text) {
 
 void CDictionaryPage::MarkDictionaryEdited() {
   dictEdited_ = true;
+  ++copyGeneration_;
   MarkChanged();
 }
 
@@ -455,9 +448,9 @@ void CDictionaryPage::EngineDictionaryChanged() {
 void CDictionaryPage::FetchEngineCopy() {
   Engine().Query<std::shared_ptr<CIniDictList>>(
       [](corvane::CRobot& robot) { return std::make_shared<CIniDictList>(robot.Ini().dictList); },
-      this, [this](std::shared_ptr<CIniDictList> dict) {
-        // The owner may have started editing while the copy was on its way.
-        if (busy_ || dictEdited_ || !dict) return;
+      this, [this, generation = copyGeneration_](std::shared_ptr<CIniDictList> dict) {
+        // The owner may have edited or applied while the copy was on its way.
+        if (busy_ || dictEdited_ || generation != copyGeneration_ || !dict) return;
         copy_ = std::make_unique<CIniDictList>(*dict);
         copy_->SetExcluded(true);
         Refill();

@@ -31,8 +31,7 @@ class CDictionaryPage : public CSettingsPage {
   void Load(const CIniData& ini) override;
   std::function<void(corvane::CRobot&)> Store(bool apply) override;
 
-  // The dictionary as edited on the page so far; null only while a page
-  // made after the engine's start waits for its first copy.
+  // The dictionary as edited on the page so far; null until Load.
   const CIniDictList* WorkingCopy() const { return copy_.get(); }
   // The entry editor while it is open, else null. Accepting it stores the
   // entry as the command that opened it says.
@@ -64,6 +63,9 @@ class CDictionaryPage : public CSettingsPage {
   std::vector<int> SelectedIds() const;
   int FirstSelectedId() const;
   const CDictMember* Entry(int id) const;
+  // The one selected entry; null for none or several.
+  const CDictMember* SingleSelectedEntry() const;
+  void MoveSelected(bool (*move)(CIniDictList&, int));
   void OpenEditor(const CDictMember& entry, const CDictMember* root, bool sequenceLocked,
                   EditKind kind, int selectedId);
   void EditorFinished(int result);
@@ -100,6 +102,9 @@ class CDictionaryPage : public CSettingsPage {
   bool refreshPending_ = false;
   // The owner changed the copy since it was taken or applied.
   bool dictEdited_ = false;
+  // Bumped by every edit and every Apply: a copy fetched under an older
+  // number is out of date on arrival.
+  unsigned copyGeneration_ = 0;
   QPointer<CDictEditDlg> editor_;
   EditKind editKind_ = EditKind::kNew;
   int editSelectedId_ = 0;

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -16,26 +15,12 @@
 #include <climits>
 
 #include "engine/robot.h"
+#include "ui/digits_edit.h"
 #include "ui/engine_link.h"
 
 namespace {
 
 constexpr const char* kNewBadName = "New Bad Name";
-
-QLineEdit* DigitsEdit(QWidget* parent, int id) {
-  auto* edit = new QLineEdit(parent);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-  edit->setMaximumWidth(70);
-  help::SetHelpId(edit, id);
-  return edit;
-}
-
-int DigitsValue(const QLineEdit* edit) {
-  bool ok = false;
-  const qlonglong v = edit->text().toLongLong(&ok);
-  if (!ok) return edit->text().isEmpty() ? 0 : INT_MAX;
-  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
-}
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -62,7 +47,9 @@ CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
     return box;
   };
   auto digits = [this, sheet](int id) {
-    QLineEdit* edit = DigitsEdit(sheet, id);
+    QLineEdit* edit = MakeDigitsEdit(sheet);
+    edit->setMaximumWidth(70);
+    help::SetHelpId(edit, id);
     connect(edit, &QLineEdit::textEdited, this, &CEjectionPage::MarkChanged);
     return edit;
   };
@@ -166,13 +153,13 @@ CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
 
   // The raid guard and the dry run.
   auto* raid = new QGroupBox("Raid Guard", sheet);
-  raidArrivals_ = digits(1250);
-  raidSeconds_ = digits(1251);
-  raidSame_ = digits(1252);
-  raidMinutes_ = digits(1253);
-  raidTourists_ = check(1254, "Eject all arriving tourists during a raid");
-  raidMsg_ = text(1255);
-  dryRun_ = check(1256, "Dry run (log decisions, eject nobody)");
+  raidArrivals_ = digits(1290);
+  raidSeconds_ = digits(1291);
+  raidSame_ = digits(1292);
+  raidMinutes_ = digits(1293);
+  raidTourists_ = check(1294, "Eject all arriving tourists during a raid");
+  raidMsg_ = text(1295);
+  dryRun_ = check(1296, "Dry run (log decisions, eject nobody)");
   auto* raidLayout = new QVBoxLayout(raid);
   raidLayout->addLayout(Row({label(raid, "Raid Limit:"), raidArrivals_, label(raid, "arrivals in"),
                              raidSeconds_, label(raid, "seconds")}));
@@ -212,6 +199,7 @@ CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
 
 void CEjectionPage::Load(const CIniData& ini) {
   badNames_.emplace(ini.badNames);
+  badNamesEdited_ = false;
   fillingNames_ = true;
   names_->clear();
   for (const CBadNameMember& m : badNames_->List()) {
@@ -255,6 +243,7 @@ void CEjectionPage::AddName() {
   item->setFlags(item->flags() | Qt::ItemIsEditable);
   fillingNames_ = false;
   RebuildNames();
+  badNamesEdited_ = true;
   names_->clearSelection();
   names_->setCurrentItem(item);
   names_->editItem(item, 0);
@@ -272,26 +261,24 @@ void CEjectionPage::DeleteNames() {
   if (selected.isEmpty()) return;
   for (QTreeWidgetItem* item : selected) delete item;
   RebuildNames();
+  badNamesEdited_ = true;
   MarkChanged();
 }
 
 void CEjectionPage::NameEdited(QTreeWidgetItem* item) {
   if (fillingNames_) return;
-  const int row = names_->indexOfTopLevelItem(item);
   if (item->text(0).trimmed().isEmpty() && badNames_) {
     // An edit that leaves no text changes nothing.
-    int i = 0;
-    for (const CBadNameMember& m : badNames_->List()) {
-      if (i++ == row) {
-        fillingNames_ = true;
-        item->setText(0, Text(m.name));
-        fillingNames_ = false;
-        break;
-      }
+    const int row = names_->indexOfTopLevelItem(item);
+    if (row >= 0 && row < badNames_->List().Count()) {
+      fillingNames_ = true;
+      item->setText(0, Text(std::next(badNames_->List().begin(), row)->name));
+      fillingNames_ = false;
     }
     return;
   }
   RebuildNames();
+  badNamesEdited_ = true;
   MarkChanged();
 }
 
@@ -361,9 +348,11 @@ std::function<void(corvane::CRobot&)> CEjectionPage::Store(bool apply) {
            raidTourists_->isChecked(),
            raidMsg_->text().toStdString(),
            dryRun_->isChecked()};
-  // The list travels as a detached copy.
+  // The list travels as a detached copy, and only when it was edited here
+  // (as on the World page).
   std::shared_ptr<const CBadNameList> names;
-  if (badNames_) names = std::make_shared<CBadNameList>(*badNames_);
+  if (badNamesEdited_ && badNames_) names = std::make_shared<CBadNameList>(*badNames_);
+  if (apply) badNamesEdited_ = false;
   return [apply, v = std::move(v), names](corvane::CRobot& robot) {
     CIniData& ini = robot.Ini();
     ini.floodLines.Set(v.floodLines);

@@ -40,6 +40,7 @@ class CEjectionPage : public CSettingsPage {
   // A detached copy, made from the settings' list (a list made any other
   // way would join the settings registry).
   std::optional<CBadNameList> badNames_;
+  bool badNamesEdited_ = false;
   QTreeWidget* names_;
   QPushButton* addName_;
   QPushButton* editName_;

@@ -1,5 +1,7 @@
 #include "ui/engine_link.h"
 
+#include <type_traits>
+
 #include "engine/robot.h"
 #include "engine/runner.h"
 
@@ -19,37 +21,29 @@ class CWindowHost : public CRobotHost {
     Emit(&CEngineLink::midiStatusText, text);
   }
   void RunningStateChanged(bool running) override {
-    QMetaObject::invokeMethod(
-        &link_, [l = &link_, running] { emit l->runningStateChanged(running); },
-        Qt::QueuedConnection);
+    Emit(&CEngineLink::runningStateChanged, running);
   }
   void UserLogLine(const std::string& line) override { Emit(&CEngineLink::userLogLine, line); }
   void DictionaryChanged() override { Emit(&CEngineLink::dictionaryChanged); }
   void DataChanged() override { Emit(&CEngineLink::dataChanged); }
   void QuitRequested() override { Emit(&CEngineLink::quitRequested); }
-  void SecureAreaChanged(bool active) override {
-    QMetaObject::invokeMethod(
-        &link_, [l = &link_, active] { emit l->secureAreaChanged(active); },
-        Qt::QueuedConnection);
-  }
+  void SecureAreaChanged(bool active) override { Emit(&CEngineLink::secureAreaChanged, active); }
   void PropertyStatusText(const std::string& text) override {
     Emit(&CEngineLink::propertyStatusText, text);
   }
   void PropertyChanged() override { Emit(&CEngineLink::propertyChanged); }
-  void MidiObjectCount(int count) override {
-    QMetaObject::invokeMethod(
-        &link_, [l = &link_, count] { emit l->midiObjectCount(count); }, Qt::QueuedConnection);
-  }
+  void MidiObjectCount(int count) override { Emit(&CEngineLink::midiObjectCount, count); }
 
  private:
-  void Emit(void (CEngineLink::*signal)()) {
+  // The values travel by copy: the engine's own may be gone by delivery.
+  template <class... Params>
+  void Emit(void (CEngineLink::*signal)(Params...), std::decay_t<Params>... values) {
     QMetaObject::invokeMethod(
-        &link_, [l = &link_, signal] { emit(l->*signal)(); }, Qt::QueuedConnection);
+        &link_, [l = &link_, signal, values...] { emit(l->*signal)(values...); },
+        Qt::QueuedConnection);
   }
   void Emit(void (CEngineLink::*signal)(const QString&), const std::string& text) {
-    QString copy = QString::fromStdString(text);
-    QMetaObject::invokeMethod(
-        &link_, [l = &link_, signal, copy] { emit(l->*signal)(copy); }, Qt::QueuedConnection);
+    Emit(signal, QString::fromStdString(text));
   }
 
   CEngineLink& link_;
@@ -64,19 +58,14 @@ class CRunnerParts {
 };
 
 CEngineLink::CEngineLink(const std::string& directory, QObject* parent)
-    : QObject(parent), host_(std::make_unique<CWindowHost>(*this)) {
-  robot_ = std::make_unique<corvane::CRobot>(directory, *host_);
-  parts_ = std::make_unique<CRunnerParts>(*robot_);
-  runner_ = std::make_unique<corvane::CRunner>(parts_->driver, parts_->pump);
-}
+    : QObject(parent),
+      host_(std::make_unique<CWindowHost>(*this)),
+      robot_(std::make_unique<corvane::CRobot>(directory, *host_)),
+      parts_(std::make_unique<CRunnerParts>(*robot_)),
+      runner_(std::make_unique<corvane::CRunner>(parts_->driver, parts_->pump)) {}
 
-CEngineLink::~CEngineLink() {
-  Shutdown();
-  // The engine leaves the library and saves once more in its destructor.
-  runner_.reset();
-  parts_.reset();
-  robot_.reset();
-}
+// The members then go in reverse order of their declaration.
+CEngineLink::~CEngineLink() { Shutdown(); }
 
 void CEngineLink::StartThread() {
   if (thread_.joinable()) return;

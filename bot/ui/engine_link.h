@@ -49,13 +49,16 @@ class CEngineLink : public QObject {
   template <class Result>
   void Query(std::function<Result(corvane::CRobot&)> work, QObject* context,
              std::function<void(Result)> done) {
+    // The guard is only ever looked at on the GUI thread, which is where
+    // `context` may go away. The answer goes by way of the link, which
+    // outlives the engine's thread (its destructor joins it).
     QPointer<QObject> guard(context);
-    Post([work = std::move(work), done = std::move(done), guard](corvane::CRobot& robot) mutable {
+    Post([this, work = std::move(work), done = std::move(done),
+          guard = std::move(guard)](corvane::CRobot& robot) mutable {
       auto result = std::make_shared<Result>(work(robot));
-      if (!guard) return;
       QMetaObject::invokeMethod(
-          guard.data(),
-          [guard, done = std::move(done), result] {
+          this,
+          [guard = std::move(guard), done = std::move(done), result] {
             if (guard) done(std::move(*result));
           },
           Qt::QueuedConnection);
@@ -84,9 +87,12 @@ class CEngineLink : public QObject {
   void midiObjectCount(int count);
 
  private:
+  // Each member uses the ones before it, so they go in reverse order: the
+  // runner before its parts, the engine (which leaves the library and saves
+  // once more) before its host.
   std::unique_ptr<CWindowHost> host_;
   std::unique_ptr<corvane::CRobot> robot_;
-  std::unique_ptr<corvane::CRunner> runner_;
   std::unique_ptr<class CRunnerParts> parts_;
+  std::unique_ptr<corvane::CRunner> runner_;
   std::thread thread_;
 };

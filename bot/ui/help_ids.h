@@ -26,6 +26,15 @@ enum Dialog : int {
   kObjectsPage = 139,
   kDataPage = 148,
   kMainWindow = 149,  // its own help request has no page
+  kMidiTimingDialog = 109,
+  kHelpWindow = 110,
+  // The pages of the world settings editor, which all carry the button
+  // "Pick Current World Settings" as control 3.
+  kWorldEditGeneral = 107,
+  kWorldEditSky = 149,
+  kWorldEditClouds = 150,
+  kWorldEditWater = 151,
+  kWorldEditLighting = 152,
 };
 
 inline void SetHelpId(QWidget* widget, int control) { widget->setProperty("helpId", control); }

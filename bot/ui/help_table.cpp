@@ -14,7 +14,7 @@ namespace {
 
 // Every control number and the page that explains it. Four numbers occur
 // twice, once for each dialog that uses them (see kSharedOwners).
-constexpr std::array<HelpPair, 198> kPairs{{
+constexpr std::array<HelpPair, 205> kPairs{{
     {1031, "actioncombo.htm"},
     {1204, "actiondescstatic.htm"},
     {1167, "actionhelpedit.htm"},
@@ -213,18 +213,13 @@ constexpr std::array<HelpPair, 198> kPairs{{
     {1069, "worldsetlist.htm"},
     {1245, "errorclearbutton.htm"},
     {1020, "globalmode.htm"},
-}};
-
-// The raid guard and the dry run sit on the Ejection page only; in the world
-// settings editor the same numbers name other controls.
-constexpr std::array<HelpPair, 7> kEjectionExtras{{
-    {1250, "raidarrivalsedit.htm"},
-    {1251, "raidsecondsedit.htm"},
-    {1252, "raidsameedit.htm"},
-    {1253, "raidminutesedit.htm"},
-    {1254, "raidtouristscheck.htm"},
-    {1255, "raidmsgedit.htm"},
-    {1256, "dryruncheck.htm"},
+    {1290, "raidarrivalsedit.htm"},
+    {1291, "raidsecondsedit.htm"},
+    {1292, "raidsameedit.htm"},
+    {1293, "raidminutesedit.htm"},
+    {1294, "raidtouristscheck.htm"},
+    {1295, "raidmsgedit.htm"},
+    {1296, "dryruncheck.htm"},
 }};
 
 // Which dialogs own each page of a shared number.
@@ -261,14 +256,8 @@ void InitHelpPages() {
 }
 
 std::span<const HelpPair> HelpTable() { return kPairs; }
-std::span<const HelpPair> EjectionExtras() { return kEjectionExtras; }
 
 QString HelpPageFor(int dialogId, int controlId) {
-  if (dialogId == kEjectionPage) {
-    for (const HelpPair& pair : kEjectionExtras) {
-      if (pair.control == controlId) return QString::fromLatin1(pair.page);
-    }
-  }
   const HelpPair* only = nullptr;
   int found = 0;
   for (const HelpPair& pair : kPairs) {

@@ -18,20 +18,8 @@ struct HelpPair {
 
 inline constexpr const char* kNoHelpPage = "nohelp.htm";
 
-// The pages of the world settings editor, which all carry the button
-// "Pick Current World Settings" as control 3.
-enum WorldEditorDialog : int {
-  kWorldEditGeneral = 107,
-  kWorldEditSky = 149,
-  kWorldEditClouds = 150,
-  kWorldEditWater = 151,
-  kWorldEditLighting = 152,
-};
-
 // Every (control, page) pair of the dialogs.
 std::span<const HelpPair> HelpTable();
-// The raid guard and dry run controls of the Ejection page.
-std::span<const HelpPair> EjectionExtras();
 
 // Makes the help pages (resources ":/help/...") available; the window calls
 // it before the first help request.

@@ -1,9 +1,7 @@
 #include "ui/help_window.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -81,10 +79,9 @@ void CContextHelp::LeaveHelpMode() {
 void CContextHelp::RequestHelp(QWidget* widget) {
   const int dialog = help::DialogIdOf(widget);
   if (dialog == 0) return;  // not ours (a message window, say)
-  int control = help::HelpIdOf(widget);
-  // The window itself, or a spot without a numbered control.
-  if (control == 0) control = help::kMainWindow;
-  CHelpWnd::ShowHelp(dialog, control, widget->window());
+  // 0 (the window itself, or a spot without a numbered control) has no
+  // page of its own: it gets the one that says so.
+  CHelpWnd::ShowHelp(dialog, help::HelpIdOf(widget), widget->window());
 }
 
 bool CContextHelp::eventFilter(QObject* watched, QEvent* event) {

@@ -7,11 +7,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-#include <limits>
 
 #include "engine/robot.h"
+#include "ui/digits_edit.h"
 #include "ui/engine_link.h"
 
 namespace {
@@ -20,19 +19,7 @@ QLineEdit* MakeEdit(QWidget* parent, int helpId, const QString& hint, bool digit
   auto* edit = new QLineEdit(parent);
   edit->setPlaceholderText(hint);
   help::SetHelpId(edit, helpId);
-  if (digitsOnly) {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-  }
-  return edit;
-}
-
-// Digits as typed; too many of them give the largest number.
-std::int32_t DigitsValue(const QString& text) {
-  bool ok = false;
-  const qulonglong value = text.toULongLong(&ok);
-  if (!ok) return text.isEmpty() ? 0 : std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(
-      std::min<qulonglong>(value, std::numeric_limits<std::int32_t>::max()));
+  return digitsOnly ? DigitsOnly(edit) : edit;
 }
 
 }  // namespace
@@ -126,8 +113,8 @@ std::function<void(corvane::CRobot&)> CLoginPage::Values(bool countChange, bool 
       password_->text().toStdString(),
       name_->text().toStdString(),
       location_->text().toStdString(),
-      DigitsValue(loginId_->text()),
-      DigitsValue(avatar_->text()),
+      DigitsValue(loginId_),
+      DigitsValue(avatar_),
       autostart_->isChecked() ? 1 : 0,
       hideToTray_->isChecked() ? 1 : 0,
       globalMode_->isChecked() ? 1 : 0};

@@ -9,8 +9,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "engine/placeholders.h"
 #include "engine/robot.h"
 #include "ui/about_page.h"
+#include "ui/colour_swatch.h"
 #include "ui/announce_page.h"
 #include "ui/data_page.h"
 #include "ui/dictionary_page.h"
@@ -18,6 +20,7 @@
 #include "ui/engine_link.h"
 #include "ui/error_log_page.h"
 #include "ui/help_window.h"
+#include "ui/log_view.h"
 #include "ui/login_page.h"
 #include "ui/midi_page.h"
 #include "ui/midi_timing_dialog.h"
@@ -32,7 +35,7 @@ constexpr int kHelpButtonId = 9;
 }  // namespace
 
 QString CCorvaneDlg::Caption() {
-  return QString("Corvane Build %1").arg(kBuild) + " - the keeper that minds your world";
+  return QString("Corvane Build %1 - the keeper that minds your world").arg(corvane::kProgramBuild);
 }
 
 CCorvaneDlg::CCorvaneDlg(CEngineLink& link, QWidget* parent)
@@ -56,6 +59,14 @@ CCorvaneDlg::CCorvaneDlg(CEngineLink& link, QWidget* parent)
     tabs_->addTab(page, page->Caption());
     connect(page, &CSettingsPage::changed, this, &CCorvaneDlg::UpdateApply);
     connect(page, &CSettingsPage::changeCleared, this, &CCorvaneDlg::UpdateApply);
+  }
+  settingsOrder_ = {Page<CLoginPage>(),      Page<CAnnouncePage>(), Page<CMidiPage>(),
+                    Page<CDictionaryPage>(), Page<CErrorLogPage>(), Page<CObjectsPage>(),
+                    Page<CWorldPage>(),      Page<CEjectionPage>()};
+  for (CSettingsPage* page : pages_) {
+    if (std::find(settingsOrder_.begin(), settingsOrder_.end(), page) == settingsOrder_.end()) {
+      settingsOrder_.push_back(page);
+    }
   }
   // "Advanced" measures the midi files' playing times on a copy of the list.
   Page<CMidiPage>()->SetAdvancedHandler(
@@ -98,8 +109,10 @@ CCorvaneDlg::CCorvaneDlg(CEngineLink& link, QWidget* parent)
 
   // The engine's thread does not run yet: the settings may be read here.
   const CIniData& ini = link_.Robot().Ini();
-  for (CSettingsPage* page : SettingsOrder()) page->Load(ini);
+  for (CSettingsPage* page : settingsOrder_) page->Load(ini);
   for (CSettingsPage* page : pages_) page->ClearChanged();
+  // The chooser starts from the file's custom colours; each use writes them back.
+  CColorChooser::LoadCustomColors(ini.FilePath());
   hideToTray_ = ini.hideToTray != 0;
   botName_ = QString::fromStdString(ini.name.Get());
   link_.StartThread();
@@ -114,18 +127,6 @@ CCorvaneDlg::~CCorvaneDlg() {
     StorePages();
     link_.Shutdown();
   }
-  if (CHelpWnd* helpWindow = CHelpWnd::Current()) delete helpWindow;
-}
-
-std::vector<CSettingsPage*> CCorvaneDlg::SettingsOrder() const {
-  std::vector<CSettingsPage*> order = {Page<CLoginPage>(),    Page<CAnnouncePage>(),
-                                       Page<CMidiPage>(),     Page<CDictionaryPage>(),
-                                       Page<CErrorLogPage>(), Page<CObjectsPage>(),
-                                       Page<CWorldPage>(),    Page<CEjectionPage>()};
-  for (CSettingsPage* page : pages_) {
-    if (std::find(order.begin(), order.end(), page) == order.end()) order.push_back(page);
-  }
-  return order;
 }
 
 void CCorvaneDlg::UpdateApply() {
@@ -135,7 +136,7 @@ void CCorvaneDlg::UpdateApply() {
 }
 
 void CCorvaneDlg::Apply() {
-  for (CSettingsPage* page : SettingsOrder()) {
+  for (CSettingsPage* page : settingsOrder_) {
     if (!page->Changed()) continue;
     if (auto work = page->Store(true)) link_.Post(std::move(work));
     page->ClearChanged();
@@ -199,14 +200,13 @@ void CCorvaneDlg::RestoreFromTray() {
 }
 
 void CCorvaneDlg::StorePages() {
-  for (CSettingsPage* page : SettingsOrder()) {
+  for (CSettingsPage* page : settingsOrder_) {
     if (auto work = page->Store(false)) link_.Post(std::move(work));
   }
 }
 
 void CCorvaneDlg::ShowErrorBox(const QString& line) {
-  QString text = line;
-  while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
+  const QString text = WithoutLineEnd(line);
   // A box still open shows the newest error (all of them are in the log)
   // instead of piling up one window per failure.
   if (QMessageBox* open = ErrorBox()) {

@@ -25,8 +25,6 @@ class CCorvaneDlg : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kBuild = 49;
-
   // Builds the pages, loads them from the settings and starts the engine.
   explicit CCorvaneDlg(CEngineLink& link, QWidget* parent = nullptr);
   ~CCorvaneDlg() override;
@@ -73,8 +71,6 @@ class CCorvaneDlg : public QWidget {
  private:
   void UpdateApply();
   void ShowErrorBox(const QString& line);
-  // The pages in the order they load and store their settings.
-  std::vector<CSettingsPage*> SettingsOrder() const;
   void StorePages();
   // Makes the tray icon exist exactly while the window is minimised with
   // "hidetotray" set (and the desktop has a tray).
@@ -89,6 +85,8 @@ class CCorvaneDlg : public QWidget {
   QPushButton* help_;
   CContextHelp* contextHelp_;
   std::vector<CSettingsPage*> pages_;  // tab order
+  // The same pages in the order they load and store their settings.
+  std::vector<CSettingsPage*> settingsOrder_;
   QPointer<QMessageBox> errorBox_;
   bool sizeFixed_ = false;
   bool closed_ = false;

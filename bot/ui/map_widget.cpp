@@ -4,14 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-// Colours keep red in the lowest byte.
-QColor MarkColour(std::uint32_t c) {
-  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-}  // namespace
+#include "ui/colour_swatch.h"
 
 CMapWidget::CMapWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -42,7 +35,7 @@ QString CMapWidget::Description() const { return QString::fromStdString(model_.D
 void CMapWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const std::uint32_t bg = model_.BackgroundColour();
-  painter.fillRect(rect(), isEnabled() ? MarkColour(bg) : palette().window().color());
+  painter.fillRect(rect(), isEnabled() ? ColorFromRgbInt(static_cast<std::int32_t>(bg)) : palette().window().color());
   if (!isEnabled()) return;
   const corvane::CMapPaint paint = model_.BeginPaint();
   if (!paint.drawMarks) return;
@@ -55,7 +48,7 @@ void CMapWidget::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setBackgroundMode(Qt::TransparentMode);
   for (const corvane::CLVMark& m : model_.Marks()) {
-    const QColor colour = MarkColour(m.colour);
+    const QColor colour = ColorFromRgbInt(static_cast<std::int32_t>(m.colour));
     painter.setPen(QPen(colour, 1));
     painter.setBrush(Qt::NoBrush);
     const corvane::CMapPoint p = model_.ToScreen(m.x1, m.z1, client);

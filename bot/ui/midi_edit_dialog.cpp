@@ -5,10 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-#include <climits>
 
+#include "ui/digits_edit.h"
 #include "ui/help_ids.h"
 
 CMidiEditDlg::CMidiEditDlg(QWidget* parent) : QDialog(parent) {
@@ -22,8 +21,7 @@ CMidiEditDlg::CMidiEditDlg(QWidget* parent) : QDialog(parent) {
   help::SetHelpId(useDefault_, 1049);
   specify_ = new QRadioButton("Specify", this);
   help::SetHelpId(specify_, 1050);
-  seconds_ = new QLineEdit(this);
-  seconds_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), seconds_));
+  seconds_ = MakeDigitsEdit(this);
   seconds_->setMaximumWidth(80);
   help::SetHelpId(seconds_, 1051);
   secondsLabel_ = new QLabel("Seconds", this);
@@ -63,11 +61,7 @@ void CMidiEditDlg::SetEntry(const QString& url, int time) {
 QString CMidiEditDlg::Url() const { return url_->text().trimmed(); }
 
 int CMidiEditDlg::Time() const {
-  if (!specify_->isChecked()) return 0;
-  bool ok = false;
-  const qlonglong v = seconds_->text().toLongLong(&ok);
-  if (!ok) return seconds_->text().isEmpty() ? 0 : INT_MAX;
-  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+  return specify_->isChecked() ? DigitsValue(seconds_) : 0;
 }
 
 void CMidiEditDlg::UpdateSeconds() {

@@ -8,25 +8,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <climits>
 #include <memory>
 
 #include "engine/robot.h"
+#include "ui/digits_edit.h"
 #include "ui/engine_link.h"
 #include "ui/midi_edit_dialog.h"
 
 namespace {
-
-int DigitsValue(const QLineEdit* edit) {
-  bool ok = false;
-  const qlonglong v = edit->text().toLongLong(&ok);
-  if (!ok) return edit->text().isEmpty() ? 0 : INT_MAX;
-  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
-}
 
 CMidiMember* MemberAt(std::optional<CIniMidiList>& list, int row) {
   if (row < 0 || !list) return nullptr;
@@ -126,8 +118,7 @@ CMidiPage::CMidiPage(CEngineLink& engine, QWidget* parent)
   help::SetHelpId(atRandom_, 1040);
   connect(inSequence_, &QRadioButton::clicked, this, &CMidiPage::MarkChanged);
   connect(atRandom_, &QRadioButton::clicked, this, &CMidiPage::MarkChanged);
-  time_ = lineEdit(1227);
-  time_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), time_));
+  time_ = DigitsOnly(lineEdit(1227));
   time_->setMaximumWidth(80);
   connect(time_, &QLineEdit::textChanged, this, &CMidiPage::UpdateTotal);
   announcement_ = lineEdit(1228);
@@ -152,6 +143,7 @@ CMidiPage::CMidiPage(CEngineLink& engine, QWidget* parent)
     advanced_(*midiList_, [self](const CIniMidiList& result) {
       if (!self) return;
       if (self->midiList_) self->midiList_->CopyFrom(result);
+      self->listEdited_ = true;
       self->Refill();
       self->MarkChanged();
     });
@@ -197,6 +189,7 @@ void CMidiPage::SetAdvancedHandler(AdvancedHandler handler) {
 
 void CMidiPage::Load(const CIniData& ini) {
   midiList_.emplace(ini.midiList);
+  listEdited_ = false;
   model_->setText(QString::fromStdString(ini.midiModel.Get()));
   descr_->setText(QString::fromStdString(ini.midiDescr.Get()));
   action_->setText(QString::fromStdString(ini.midiAction.Get()));
@@ -272,6 +265,7 @@ void CMidiPage::DialogFinished(int row, int result) {
   } else {
     return;
   }
+  listEdited_ = true;
   MarkChanged();
 }
 
@@ -282,18 +276,23 @@ void CMidiPage::MoveUp() {
   CMidiMember* m = MemberAt(midiList_, row);
   if (!m || row == 0) return;
   midiList_->MoveUp(m);
+  listEdited_ = true;
   list_->clearSelection();
   Refill(row - 1);
   MarkChanged();
 }
 
 void CMidiPage::DeleteSelected() {
+  if (!midiList_) return;
+  // Rows and members run in the same order: one walk finds them all.
   std::vector<CMidiMember*> doomed;
-  for (QTreeWidgetItem* item : list_->selectedItems()) {
-    if (CMidiMember* m = MemberAt(midiList_, list_->indexOfTopLevelItem(item))) doomed.push_back(m);
+  CMidiMember* m = midiList_->List().Head();
+  for (int row = 0; m && row < list_->topLevelItemCount(); ++row, m = m->next) {
+    if (list_->topLevelItem(row)->isSelected()) doomed.push_back(m);
   }
   if (doomed.empty()) return;
-  for (CMidiMember* m : doomed) midiList_->List().Remove(m);
+  for (CMidiMember* d : doomed) midiList_->List().Remove(d);
+  listEdited_ = true;
   Refill();
   MarkChanged();
 }
@@ -306,8 +305,11 @@ std::function<void(corvane::CRobot&)> CMidiPage::Store(bool apply) {
     time_->setText(QString::number(time));
     recognitionChanged_ = false;
   }
+  // The list goes back only when it was edited here: an unchanged page
+  // leaves the rotation's progress alone.
   std::shared_ptr<const CIniMidiList> list;
-  if (midiList_) list = std::make_shared<CIniMidiList>(*midiList_);
+  if (listEdited_ && midiList_) list = std::make_shared<CIniMidiList>(*midiList_);
+  if (apply) listEdited_ = false;
   return [apply, time, recognitionChanged, list, model = model_->text().toStdString(),
           descr = descr_->text().toStdString(), action = action_->text().toStdString(),
           atRandom = atRandom_->isChecked(), active = active_->isChecked(),

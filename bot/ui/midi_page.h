@@ -58,6 +58,7 @@ class CMidiPage : public CSettingsPage {
 
   // A detached copy of the settings' list (see CEjectionPage).
   std::optional<CIniMidiList> midiList_;
+  bool listEdited_ = false;
   bool recognitionChanged_ = false;
   QPointer<CMidiEditDlg> dialog_;
   AdvancedHandler advanced_;

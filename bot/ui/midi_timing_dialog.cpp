@@ -16,14 +16,10 @@
 #include "config/midi_file_length.h"
 #include "ui/help_ids.h"
 
-namespace {
-constexpr int kDialogId = 109;
-}
-
 CTimingDlg::CTimingDlg(const CIniMidiList& list, QWidget* parent)
     : QDialog(parent), list_(list), network_(new QNetworkAccessManager(this)), timer_(new QTimer(this)) {
   setWindowTitle(tr("Midi Timing"));
-  help::SetDialogId(this, kDialogId);
+  help::SetDialogId(this, help::kMidiTimingDialog);
   auto* text = new QLabel(
       tr("This dialog finds out how long each midi file of the list plays: it downloads the "
          "file, reads its length and remembers it in seconds. Midi files with a time play for "
@@ -92,6 +88,8 @@ void CTimingDlg::GetUnsetTimes() {
   if (state_ != State::kIdle) return;
   SetStatus({});
   state_ = State::kLooking;
+  // Until the run ends its failed entries carry -1: OK waits for it.
+  ok_->setEnabled(false);
 }
 
 void CTimingDlg::reject() {
@@ -145,6 +143,7 @@ void CTimingDlg::StartNext() {
   }
   SetStatus({});
   state_ = State::kIdle;
+  ok_->setEnabled(true);
 }
 
 void CTimingDlg::StartDownload(CMidiMember* entry) {

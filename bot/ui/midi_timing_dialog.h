@@ -39,6 +39,7 @@ class CTimingDlg : public QDialog {
   const CIniMidiList& List() const { return list_; }
   QTreeWidget* Rows() const { return rows_; }
   QString StatusLine() const;
+  QPushButton* OkButton() const { return ok_; }
   bool Running() const { return state_ != State::kIdle; }
 
   void GetAllTimes();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
@@ -80,7 +81,13 @@ CObjectsPage::CObjectsPage(CEngineLink& engine, QWidget* parent)
 
   connect(&engine, &CEngineLink::propertyStatusText, this,
           [this](const QString& text) { status_->setText(text); });
-  connect(&engine, &CEngineLink::propertyChanged, this, &CObjectsPage::Refresh);
+  // Every object the world adds, changes or deletes is a report; the
+  // fetch copies the whole cache on the engine's thread.
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setSingleShot(true);
+  refreshTimer_->setInterval(kRefreshDelayMs);
+  connect(refreshTimer_, &QTimer::timeout, this, &CObjectsPage::Refresh);
+  connect(&engine, &CEngineLink::propertyChanged, this, &CObjectsPage::CacheChanged);
   connect(&engine, &CEngineLink::runningStateChanged, this, [this](bool running) {
     running_ = running;
     UpdateControls();
@@ -149,10 +156,8 @@ std::function<void(corvane::CRobot&)> CObjectsPage::Store(bool apply) {
 CObjectsPage::Snapshot CObjectsPage::Take(corvane::CRobot& robot, const std::string& selected) {
   Snapshot s;
   corvane::CObjectCache& cache = robot.ObjectCache();
-  // A pending redraw request only clears the map; the next paint refills it.
   corvane::CLVMap& map = cache.Map();
-  map.BeginPaint();
-  if (map.Invalidated()) map.BeginPaint();
+  map.RefreshMarks();
   s.marks = CMapWidget::TakeMarks(map);
 
   std::unordered_map<std::string, std::size_t, corvane::ini::NoCaseHash, corvane::ini::NoCaseEqual>
@@ -175,6 +180,16 @@ CObjectsPage::Snapshot CObjectsPage::Take(corvane::CRobot& robot, const std::str
     }
   }
   return s;
+}
+
+void CObjectsPage::CacheChanged() {
+  if (isVisible() && !refreshTimer_->isActive()) refreshTimer_->start();
+}
+
+void CObjectsPage::showEvent(QShowEvent* event) {
+  CSettingsPage::showEvent(event);
+  // What changed while the page was hidden.
+  Refresh();
 }
 
 void CObjectsPage::Refresh() {

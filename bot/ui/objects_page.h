@@ -1,6 +1,7 @@
 // The "Property" page of the main window: the object cache's settings, its
 // map, its status and the names of the objects it holds. Everything shown
-// is fetched from the engine whenever it reports that the cache changed.
+// is fetched from the engine after it reports that the cache changed: a
+// burst of reports makes one fetch, and a hidden page fetches when shown.
 #pragma once
 
 #include <QPointer>
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -37,6 +39,12 @@ class CObjectsPage : public CSettingsPage {
 
   CMapWidget* Map() const { return map_; }
 
+  // How long the page gathers the cache's change reports before a fetch.
+  static constexpr int kRefreshDelayMs = 200;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   struct Snapshot {
     std::vector<std::pair<std::string, int>> names;  // in cache order, with counts
@@ -46,6 +54,8 @@ class CObjectsPage : public CSettingsPage {
   static Snapshot Take(corvane::CRobot& robot, const std::string& selected);
   void Show(const Snapshot& snapshot);
   void UpdateControls();
+  // A change report: one fetch after a short delay, none while hidden.
+  void CacheChanged();
 
   QCheckBox* active_;
   QCheckBox* queryGlobally_;
@@ -56,6 +66,7 @@ class CObjectsPage : public CSettingsPage {
   QLabel* range_;
   QLineEdit* locations_;
   QPointer<QMessageBox> warning_;
+  QTimer* refreshTimer_;
   bool running_ = false;
   QString selected_;
 };

@@ -3,17 +3,23 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QPushButton>
 #include <QDir>
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 
 #include "engine/robot.h"
+#include "ui/data_page.h"
+#include "ui/dictionary_page.h"
 #include "ui/engine_link.h"
+#include "ui/error_log_page.h"
 #include "ui/help_window.h"
 #include "ui/login_page.h"
 #include "ui/main_window.h"
+#include "ui/midi_page.h"
+#include "ui/world_page.h"
 #include "ui/world_set_editor.h"
 
 namespace {
@@ -25,7 +31,7 @@ QString FileStem(const QString& caption) {
 
 QAbstractButton* ButtonWithHelpId(QWidget* page, int id) {
   for (QAbstractButton* b : page->findChildren<QAbstractButton*>()) {
-    if (help::HelpIdOf(b) == id && b->property("helpId").toInt() == id) return b;
+    if (b->property("helpId").toInt() == id) return b;
   }
   return nullptr;
 }
@@ -61,11 +67,15 @@ void CScreenshotTour::Begin() {
     Later(running ? 2500 : 0, [this] { Next(); });
   });
   steps_.push_back([this] { PicturePages(); });
-  steps_.push_back([this] { PictureDialog(2, 180, "dict-entry-editor"); });
-  steps_.push_back([this] { PictureDialog(4, 1007, "midi-entry-dialog"); });
-  steps_.push_back([this] { PictureDialog(4, 1214, "midi-timing-dialog"); });
-  steps_.push_back([this] { PictureDialog(6, 1242, "world-settings-editor"); });
-  steps_.push_back([this] { PictureDialog(8, 1193, "data-edit-dialog"); });
+  steps_.push_back([this] {
+    PictureDialog(window_.Page<CDictionaryPage>(), 180, "dict-entry-editor");
+  });
+  steps_.push_back([this] { PictureDialog(window_.Page<CMidiPage>(), 1007, "midi-entry-dialog"); });
+  steps_.push_back(
+      [this] { PictureDialog(window_.Page<CMidiPage>(), 1214, "midi-timing-dialog"); });
+  steps_.push_back(
+      [this] { PictureDialog(window_.Page<CWorldPage>(), 1242, "world-settings-editor"); });
+  steps_.push_back([this] { PictureDialog(window_.Page<CDataPage>(), 1193, "data-edit-dialog"); });
   steps_.push_back([this] { PictureHelp(); });
   steps_.push_back([this] { PictureErrorBox(); });
   steps_.push_back([this] {
@@ -115,9 +125,9 @@ QSet<QWidget*> CScreenshotTour::VisibleWindows() const {
   return shown;
 }
 
-void CScreenshotTour::PictureDialog(int tab, int buttonId, const QString& name) {
-  window_.Tabs()->setCurrentIndex(tab);
-  QAbstractButton* button = ButtonWithHelpId(window_.Tabs()->widget(tab), buttonId);
+void CScreenshotTour::PictureDialog(QWidget* page, int buttonId, const QString& name) {
+  window_.Tabs()->setCurrentIndex(window_.Tabs()->indexOf(page));
+  QAbstractButton* button = ButtonWithHelpId(page, buttonId);
   if (!button || !button->isEnabled()) {
     std::printf("screenshots: no %s yet (no enabled button %d on the page)\n", qPrintable(name), buttonId);
     Next();
@@ -159,8 +169,14 @@ void CScreenshotTour::PictureDialog(int tab, int buttonId, const QString& name) 
 void CScreenshotTour::PictureHelp() {
   auto* login = window_.Page<CLoginPage>();
   window_.Tabs()->setCurrentIndex(0);
-  CHelpWnd* help = CHelpWnd::ShowHelp(login->DialogId(), 1032, &window_);
+  // The help window closes itself when another window turns active.
+  QPointer<CHelpWnd> help = CHelpWnd::ShowHelp(login->DialogId(), 1032, &window_);
   Later(kSettleMs, [this, help] {
+    if (!help) {
+      std::printf("screenshots: no help-window (it closed before its picture)\n");
+      Next();
+      return;
+    }
     Save(help, "help-window");
     help->close();
     Next();
@@ -169,7 +185,7 @@ void CScreenshotTour::PictureHelp() {
 
 void CScreenshotTour::PictureErrorBox() {
   // An error as the engine reports it, shown the way the setting asks.
-  window_.Tabs()->setCurrentIndex(9);
+  window_.Tabs()->setCurrentIndex(window_.Tabs()->indexOf(window_.Page<CErrorLogPage>()));
   window_.Link().Post([](corvane::CRobot& robot) {
     robot.LogError("Unable to enter world (reason: %s)", {"no such world"});
   });

@@ -29,9 +29,9 @@ class CScreenshotTour : public QObject {
   void Later(int ms, std::function<void()> step);
   void Save(QWidget* widget, const QString& name);
   void PicturePages();
-  // Clicks the button with help number `buttonId` on tab `tab` and pictures
+  // Clicks the button with help number `buttonId` on `page` and pictures
   // the window it opens as `name`.
-  void PictureDialog(int tab, int buttonId, const QString& name);
+  void PictureDialog(QWidget* page, int buttonId, const QString& name);
   void PictureHelp();
   void PictureErrorBox();
   void LookForErrorBox();

@@ -5,8 +5,6 @@
 #include <QString>
 #include <optional>
 
-#include "config/world_set_list.h"
-
 namespace corvane {
 class CRobot;
 }

@@ -21,8 +21,8 @@
 
 namespace {
 
-// Shares of the page's width, per column of kWorldSetColumns.
-constexpr int kShares[] = {18, 18, 18, 18, 20, 28, 20, 20, 20, 20, 10};
+// Starting widths in pixels, per column of kWorldSetColumns.
+constexpr int kColumnWidths[] = {108, 108, 108, 108, 120, 168, 120, 120, 120, 120, 60};
 constexpr int kClockMs = 10000;
 
 void ShowMessage(QWidget* parent, const QString& text) {
@@ -52,8 +52,8 @@ CWorldPage::CWorldPage(CEngineLink& engine, QWidget* parent)
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->header()->setSectionsMovable(true);
   list_->header()->setStretchLastSection(false);
-  for (int i = 0; i < static_cast<int>(std::size(kShares)); ++i) {
-    list_->setColumnWidth(i, kShares[i] * 6);
+  for (int i = 0; i < static_cast<int>(std::size(kColumnWidths)); ++i) {
+    list_->setColumnWidth(i, kColumnWidths[i]);
   }
   help::SetHelpId(list_, 1069);
 
@@ -180,9 +180,12 @@ void CWorldPage::DeleteEntries() {
     ShowMessage(this, "Please choose an item to delete.");
     return;
   }
+  // Rows show the entries in the list's order: one walk finds them all.
   std::vector<CWorldSetMember*> doomed;
-  for (QTreeWidgetItem* item : selected) {
-    if (CWorldSetMember* m = EntryOfRow(list_->indexOfTopLevelItem(item))) doomed.push_back(m);
+  int row = 0;
+  for (CWorldSetMember& m : schedule_->List()) {
+    if (row >= list_->topLevelItemCount()) break;
+    if (list_->topLevelItem(row++)->isSelected()) doomed.push_back(&m);
   }
   for (CWorldSetMember* m : doomed) schedule_->List().Remove(m);
   scheduleEdited_ = true;

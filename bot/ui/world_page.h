@@ -1,5 +1,5 @@
-// The "World" page of the main window: the world settings schedule (shown,
-// not yet edited here), whether it runs and the clock it runs by.
+// The "World" page of the main window: the world settings schedule (edited
+// through the five-page editor), whether it runs and the clock it runs by.
 #pragma once
 
 #include <functional>
@@ -24,8 +24,6 @@ class CWorldPage : public CSettingsPage {
   void Load(const CIniData& ini) override;
   std::function<void(corvane::CRobot&)> Store(bool apply) override;
 
-  // The schedule as the page has it (null before Load).
-  const CWorldSetList* Schedule() const { return schedule_ ? &*schedule_ : nullptr; }
   QTreeWidget* List() const { return list_; }
   QLabel* Clock() const { return clock_; }
 

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,6 +16,7 @@
 
 #include "engine/robot.h"
 #include "ui/colour_swatch.h"
+#include "ui/digits_edit.h"
 #include "ui/engine_link.h"
 #include "ui/help_ids.h"
 #include "ui/world_clock.h"
@@ -69,15 +69,16 @@ void CWorldSetEditPage::AddPickButton(QBoxLayout* layout) {
   layout->addLayout(row);
 }
 
-COpacityField::COpacityField(QLineEdit* edit, QSlider* slider) : edit_(edit), slider_(slider) {
+COpacityField::COpacityField(QLineEdit* edit, QSlider* slider)
+    : QObject(slider), edit_(edit), slider_(slider) {
   slider_->setRange(0, 255);
-  edit_->setValidator(new QIntValidator(0, 99999, edit_));
-  QObject::connect(edit_, &QLineEdit::textEdited, slider_, [this](const QString& text) {
+  connect(edit_, &QLineEdit::textEdited, this, [this] {
     QSignalBlocker quiet(slider_);
-    slider_->setValue(std::clamp(text.toInt(), 0, 255));
+    slider_->setValue(std::clamp(DigitsValue(edit_), 0, 255));
   });
-  QObject::connect(slider_, &QSlider::valueChanged, edit_,
-                   [this](int value) { edit_->setText(QString::number(value)); });
+  // The edit may go before its sibling slider: it is the context here.
+  connect(slider_, &QSlider::valueChanged, edit_,
+          [this](int value) { edit_->setText(QString::number(value)); });
 }
 
 void COpacityField::Set(int value) {
@@ -86,7 +87,7 @@ void COpacityField::Set(int value) {
   slider_->setValue(std::clamp(value, 0, 255));
 }
 
-int COpacityField::Value() const { return edit_->text().toInt(); }
+int COpacityField::Value() const { return DigitsValue(edit_); }
 
 CWorldSettingsPages::CWorldSettingsPages(CEngineLink& engine, const CWorldSetMember& entry,
                                          QWidget* parent)

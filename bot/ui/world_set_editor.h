@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QObject>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -59,8 +60,11 @@ class CWorldSetEditPage : public QWidget {
 
 // An opacity from 0 to 255: an edit and a slider that follow each other.
 // Typing moves the slider (clamped to its range) and leaves the text as it
-// is; moving the slider writes its position into the edit.
-class COpacityField {
+// is; moving the slider writes its position into the edit. It lives as a
+// child of the slider.
+class COpacityField : public QObject {
+  Q_OBJECT
+
  public:
   COpacityField(QLineEdit* edit, QSlider* slider);
   void Set(int value);

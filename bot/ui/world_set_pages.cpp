@@ -3,24 +3,27 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 
 #include "ui/colour_swatch.h"
+#include "ui/digits_edit.h"
 #include "ui/help_ids.h"
 
 QString FloatText(float value) { return QString::asprintf("%2.2f", value); }
 float FloatFrom(const QLineEdit* edit) { return edit->text().trimmed().toFloat(); }
-int IntFrom(const QLineEdit* edit) { return edit->text().trimmed().toInt(); }
 
 namespace {
 
-QLineEdit* Digits(QLineEdit* edit) {
-  edit->setValidator(new QIntValidator(0, 999999, edit));
-  return edit;
+// Minutes from the hour and minute edits; typed digits may run past what
+// an hour count times 60 holds.
+int TimeFrom(const QLineEdit* hour, const QLineEdit* minute) {
+  const long long time = 60LL * DigitsValue(hour) + DigitsValue(minute);
+  return static_cast<int>(std::clamp<long long>(time, INT_MIN, INT_MAX));
 }
 
 }  // namespace
@@ -28,15 +31,15 @@ QLineEdit* Digits(QLineEdit* edit) {
 // General attributes ---------------------------------------------------------
 
 CWorldSetEditDlg::CWorldSetEditDlg(CEngineLink& engine, QWidget* parent)
-    : CWorldSetEditPage(engine, 107, parent) {
+    : CWorldSetEditPage(engine, help::kWorldEditGeneral, parent) {
   auto* grid = new QGridLayout;
   int row = 0;
   name_ = Edit(1226);
   grid->addWidget(new QLabel(tr("Name (optional)"), this), row, 0);
   grid->addWidget(name_, row++, 1, 1, 3);
 
-  hour_ = Digits(Edit(1207));
-  minute_ = Digits(Edit(1208));
+  hour_ = DigitsOnly(Edit(1207));
+  minute_ = DigitsOnly(Edit(1208));
   auto* time = new QHBoxLayout;
   time->addWidget(hour_);
   time->addWidget(new QLabel(":", this));
@@ -80,8 +83,8 @@ CWorldSetEditDlg::CWorldSetEditDlg(CEngineLink& engine, QWidget* parent)
 
   setFog_ = Check(tr("Change Fog to "), 1097);
   fogEnabled_ = Check(tr("enabled"), 1177);
-  fogMin_ = Digits(Edit(1098));
-  fogMax_ = Digits(Edit(1099));
+  fogMin_ = DigitsOnly(Edit(1098));
+  fogMax_ = DigitsOnly(Edit(1099));
   auto* fog = new QHBoxLayout;
   fog->addWidget(fogEnabled_);
   fog->addWidget(new QLabel(tr("Min"), this));
@@ -143,7 +146,7 @@ void CWorldSetEditDlg::Fill(const CWorldSetMember& e) {
 
 void CWorldSetEditDlg::Take(CWorldSetMember& e) const {
   e.name = name_->text().toStdString();
-  e.time = IntFrom(hour_) * 60 + IntFrom(minute_);
+  e.time = TimeFrom(hour_, minute_);
   e.setBackdrop = setBackdrop_->isChecked();
   e.backdrop = backdrop_->text().toStdString();
   e.setFogColor = setFogColor_->isChecked();
@@ -164,14 +167,14 @@ void CWorldSetEditDlg::Take(CWorldSetMember& e) const {
   e.lightZ = FloatFrom(lightZ_);
   e.setFog = setFog_->isChecked();
   e.fogEnabled = fogEnabled_->isChecked();
-  e.fogMin = IntFrom(fogMin_);
-  e.fogMax = IntFrom(fogMax_);
+  e.fogMin = DigitsValue(fogMin_);
+  e.fogMax = DigitsValue(fogMax_);
 }
 
 void CWorldSetEditDlg::Pick(const CCurrentWorldSettings& current) {
   CWorldSetMember e = current.entry;
   e.name = name_->text().toStdString();
-  e.time = current.minute ? *current.minute : IntFrom(hour_) * 60 + IntFrom(minute_);
+  e.time = current.minute ? *current.minute : TimeFrom(hour_, minute_);
   Fill(e);
 }
 
@@ -186,7 +189,7 @@ std::array<std::int32_t CWorldSetMember::*, 6> kSkyFields = {
 }  // namespace
 
 CWorldSetEditSkyDlg::CWorldSetEditSkyDlg(CEngineLink& engine, QWidget* parent)
-    : CWorldSetEditPage(engine, 149, parent) {
+    : CWorldSetEditPage(engine, help::kWorldEditSky, parent) {
   setSky_ = Check(tr("Change Sky Colors to:"), 1252);
   auto* grid = new QGridLayout;
   struct Row {
@@ -221,7 +224,7 @@ void CWorldSetEditSkyDlg::Pick(const CCurrentWorldSettings& current) {
 // Clouds ---------------------------------------------------------------------
 
 CWorldSetEditCloudsDlg::CWorldSetEditCloudsDlg(CEngineLink& engine, QWidget* parent)
-    : CWorldSetEditPage(engine, 150, parent) {
+    : CWorldSetEditPage(engine, help::kWorldEditClouds, parent) {
   setClouds_ = Check(tr("Change clouds to:"), 1253);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(setClouds_);
@@ -240,7 +243,7 @@ CWorldSetEditCloudsDlg::CWorldSetEditCloudsDlg(CEngineLink& engine, QWidget* par
     l.speedX = Edit(ids[i].speedX);
     l.speedZ = Edit(ids[i].speedZ);
     l.tile = Edit(ids[i].tile);
-    auto* opacityEdit = Digits(Edit(ids[i].opacity));
+    auto* opacityEdit = DigitsOnly(Edit(ids[i].opacity));
     auto* slider = new QSlider(Qt::Horizontal, group);
     help::SetHelpId(slider, ids[i].slider);
     l.opacity = new COpacityField(opacityEdit, slider);
@@ -259,14 +262,9 @@ CWorldSetEditCloudsDlg::CWorldSetEditCloudsDlg(CEngineLink& engine, QWidget* par
     opacity->addWidget(opacityEdit);
     opacity->addWidget(slider, 1);
     grid->addLayout(opacity, 2, 3);
-    for (QLineEdit* e : {l.texture, l.mask, l.speedX, l.speedZ, l.tile, opacityEdit}) e->setParent(group);
     layout->addWidget(group);
   }
   AddPickButton(layout);
-}
-
-CWorldSetEditCloudsDlg::~CWorldSetEditCloudsDlg() {
-  for (auto& l : layers_) delete l.opacity;
 }
 
 void CWorldSetEditCloudsDlg::FillValues(const CWorldSetMember& e) {
@@ -304,7 +302,7 @@ void CWorldSetEditCloudsDlg::Pick(const CCurrentWorldSettings& current) { FillVa
 // Water ----------------------------------------------------------------------
 
 CWorldSetEditWaterDlg::CWorldSetEditWaterDlg(CEngineLink& engine, QWidget* parent)
-    : CWorldSetEditPage(engine, 151, parent) {
+    : CWorldSetEditPage(engine, help::kWorldEditWater, parent) {
   setWater_ = Check(tr("Change water to:"), 1260);
   enabled_ = Check(tr("Water enabled"), 1261);
   topTexture_ = Edit(1262);
@@ -315,8 +313,8 @@ CWorldSetEditWaterDlg::CWorldSetEditWaterDlg(CEngineLink& engine, QWidget* paren
   wave_ = Edit(1078);
   surface_ = Edit(1259);
   speed_ = Edit(1081);
-  visibility_ = Digits(Edit(1082));
-  auto* opacityEdit = Digits(Edit(1264));
+  visibility_ = DigitsOnly(Edit(1082));
+  auto* opacityEdit = DigitsOnly(Edit(1264));
   auto* slider = new QSlider(Qt::Horizontal, this);
   help::SetHelpId(slider, 1265);
   opacity_ = new COpacityField(opacityEdit, slider);
@@ -348,8 +346,6 @@ CWorldSetEditWaterDlg::CWorldSetEditWaterDlg(CEngineLink& engine, QWidget* paren
   layout->addLayout(grid);
   AddPickButton(layout);
 }
-
-CWorldSetEditWaterDlg::~CWorldSetEditWaterDlg() { delete opacity_; }
 
 void CWorldSetEditWaterDlg::FillValues(const CWorldSetMember& e) {
   enabled_->setChecked(e.waterEnabled);
@@ -384,7 +380,7 @@ void CWorldSetEditWaterDlg::Take(CWorldSetMember& e) const {
   e.waterWaveMove = FloatFrom(wave_);
   e.waterSurfaceMove = FloatFrom(surface_);
   e.waterSpeed = FloatFrom(speed_);
-  e.underwaterVisibility = IntFrom(visibility_);
+  e.underwaterVisibility = DigitsValue(visibility_);
 }
 
 void CWorldSetEditWaterDlg::Pick(const CCurrentWorldSettings& current) { FillValues(current.entry); }
@@ -392,13 +388,13 @@ void CWorldSetEditWaterDlg::Pick(const CCurrentWorldSettings& current) { FillVal
 // Lighting -------------------------------------------------------------------
 
 CWorldSetEditLightingDlg::CWorldSetEditLightingDlg(CEngineLink& engine, QWidget* parent)
-    : CWorldSetEditPage(engine, 152, parent) {
+    : CWorldSetEditPage(engine, help::kWorldEditLighting, parent) {
   setLighting_ = Check(tr("Change lighting to:"), 1268);
   inFront_ = Check(tr("Draw light source in front"), 1264);
   glow_ = Check(tr("Light source glow"), 1261);
   texture_ = Edit(1269);
   mask_ = Edit(1270);
-  size_ = Digits(Edit(1271));
+  size_ = DigitsOnly(Edit(1271));
   ambient_ = Edit(1272);
   diffuse_ = Edit(1273);
   auto* grid = new QGridLayout;
@@ -438,7 +434,7 @@ void CWorldSetEditLightingDlg::Take(CWorldSetMember& e) const {
   e.lightGlow = glow_->isChecked();
   e.lightTexture = texture_->text().toStdString();
   e.lightMask = mask_->text().toStdString();
-  e.lightSourceSize = IntFrom(size_);
+  e.lightSourceSize = DigitsValue(size_);
   e.terrainAmbient = FloatFrom(ambient_);
   e.terrainDiffuse = FloatFrom(diffuse_);
 }

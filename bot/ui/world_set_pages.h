@@ -45,7 +45,6 @@ class CWorldSetEditCloudsDlg : public CWorldSetEditPage {
 
  public:
   explicit CWorldSetEditCloudsDlg(CEngineLink& engine, QWidget* parent = nullptr);
-  ~CWorldSetEditCloudsDlg() override;
   void Fill(const CWorldSetMember& entry) override;
   void Take(CWorldSetMember& entry) const override;
   void Pick(const CCurrentWorldSettings& current) override;
@@ -55,7 +54,7 @@ class CWorldSetEditCloudsDlg : public CWorldSetEditPage {
 
   struct Layer {
     QLineEdit *texture, *mask, *speedX, *speedZ, *tile;
-    COpacityField* opacity;
+    COpacityField* opacity;  // a child of its slider
   };
   QCheckBox* setClouds_;
   std::array<Layer, 3> layers_{};
@@ -66,7 +65,6 @@ class CWorldSetEditWaterDlg : public CWorldSetEditPage {
 
  public:
   explicit CWorldSetEditWaterDlg(CEngineLink& engine, QWidget* parent = nullptr);
-  ~CWorldSetEditWaterDlg() override;
   void Fill(const CWorldSetMember& entry) override;
   void Take(CWorldSetMember& entry) const override;
   void Pick(const CCurrentWorldSettings& current) override;
@@ -77,7 +75,7 @@ class CWorldSetEditWaterDlg : public CWorldSetEditPage {
   QCheckBox *setWater_, *enabled_;
   QLineEdit *topTexture_, *topMask_, *bottomTexture_, *bottomMask_, *level_, *wave_, *surface_,
       *speed_, *visibility_;
-  COpacityField* opacity_;
+  COpacityField* opacity_;  // a child of its slider
   CColorStatic* color_;
 };
 
@@ -97,7 +95,6 @@ class CWorldSetEditLightingDlg : public CWorldSetEditPage {
   QLineEdit *texture_, *mask_, *size_, *ambient_, *diffuse_;
 };
 
-// How the editor shows and reads numbers.
+// How the editor shows and reads numbers (whole numbers: DigitsValue).
 QString FloatText(float value);  // "%2.2f"
 float FloatFrom(const QLineEdit* edit);
-int IntFrom(const QLineEdit* edit);

@@ -550,6 +550,26 @@ TEST_F(DictionaryPageTest, EngineChangesReplaceTheCopyOnlyWithoutUnappliedWork) 
   EXPECT_NE(Copy().Find(0, "my own"), nullptr);
 }
 
+// A copy the engine made before the owner's edit and Apply arrives out of
+// date and does not replace the applied one.
+TEST_F(DictionaryPageTest, ACopyFetchedBeforeAnApplyDoesNotReplaceIt) {
+  Open();
+  link->StartThread();
+  emit link->dictionaryChanged();  // the page asks for the engine's copy
+  AddPhrase(corvane::kEventPhrase, "applied %b", "kept");
+  link->Post(page->Store(true));
+  // Answered after the older copy has come back.
+  bool answered = false;
+  bool applied = false;
+  link->Query<int>([](corvane::CRobot&) { return 0; }, page.get(), [&](int) {
+    answered = true;
+    applied = Copy().Find(corvane::kEventPhrase, "applied %b") != nullptr;
+  });
+  ASSERT_TRUE(ui_test::WaitFor([&] { return answered; }));
+  EXPECT_TRUE(applied);
+  EXPECT_NE(Copy().Find(corvane::kEventPhrase, "applied %b"), nullptr);
+}
+
 // Closing the window with an unedited dictionary leaves the engine's own,
 // possibly newer, dictionary as it is.
 TEST_F(DictionaryPageTest, ClosingWithoutDictionaryEditsKeepsTheEnginesChanges) {

@@ -60,11 +60,11 @@ TEST(HelpTable, ResolvesEachDialogsControlsToTheirPages) {
       {help::kAboutPage, 1232, "nohelp.htm"},
       {help::kLoginPage, 3, "nohelp.htm"},
       {0, 3, "nohelp.htm"},
-      // The raid guard and dry run belong to the Ejection page only; the
-      // world editor uses the same numbers for other controls.
-      {help::kEjectionPage, 1250, "raidarrivalsedit.htm"},
-      {help::kEjectionPage, 1253, "raidminutesedit.htm"},
-      {help::kEjectionPage, 1256, "dryruncheck.htm"},
+      // The raid guard and dry run have numbers of their own; the world
+      // editor's controls near them have no page.
+      {help::kEjectionPage, 1290, "raidarrivalsedit.htm"},
+      {help::kEjectionPage, 1293, "raidminutesedit.htm"},
+      {help::kEjectionPage, 1296, "dryruncheck.htm"},
       {help::kWorldEditSky, 1250, "nohelp.htm"},
       {help::kWorldEditClouds, 1255, "nohelp.htm"},
       // Numbers without a page, the main window's own request included.
@@ -80,7 +80,7 @@ TEST(HelpTable, ResolvesEachDialogsControlsToTheirPages) {
 }
 
 TEST(HelpTable, HasEveryPairOnceAndOnlyTheFourSharedNumbersTwice) {
-  ASSERT_EQ(help::HelpTable().size(), 198u);
+  ASSERT_EQ(help::HelpTable().size(), 205u);
   std::map<int, int> uses;
   std::set<std::string> pages;
   for (const help::HelpPair& pair : help::HelpTable()) {
@@ -105,7 +105,6 @@ TEST(HelpTable, EveryNamedPageIsAResource) {
   help::InitHelpPages();
   std::vector<std::string> names = {"nohelp.htm", "placeholders.htm"};
   for (const help::HelpPair& pair : help::HelpTable()) names.push_back(pair.page);
-  for (const help::HelpPair& pair : help::EjectionExtras()) names.push_back(pair.page);
   for (const std::string& name : names) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString(":/help/" + name))) << name;
   }
@@ -143,16 +142,14 @@ TEST(HelpWindow, ASecondRequestReusesTheOneWindow) {
   EXPECT_EQ(OpenHelpWindows(), 1);
   EXPECT_EQ(second->PageName(), "startbotbutton.htm");
   const QString heading = HeadingOf("startbotbutton.htm");
-  if (!heading.isEmpty()) {
-    EXPECT_TRUE(second->Browser()->toPlainText().simplified().contains(heading))
-        << second->Browser()->toPlainText().toStdString();
-  }
+  ASSERT_FALSE(heading.isEmpty());
+  EXPECT_TRUE(second->Browser()->toPlainText().simplified().contains(heading))
+      << second->Browser()->toPlainText().toStdString();
   // An unknown control shows the page that says there is no help.
   CHelpWnd::ShowHelp(help::kLoginPage, 4242);
   EXPECT_EQ(CHelpWnd::Current()->PageName(), "nohelp.htm");
-  if (QFile::exists(":/help/nohelp.htm")) {
-    EXPECT_TRUE(CHelpWnd::Current()->Browser()->toPlainText().contains("Sorry. There is"));
-  }
+  ASSERT_TRUE(QFile::exists(":/help/nohelp.htm"));
+  EXPECT_TRUE(CHelpWnd::Current()->Browser()->toPlainText().contains("Sorry. There is"));
   CHelpWnd::Current()->close();
   EXPECT_EQ(CHelpWnd::Current(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -80,7 +81,12 @@ TEST_F(MidiTiming, MeasuresUnsetEntriesAndMarksFailures) {
   list.Add(Url("text.mid"), 0);
   list.Add("ftp://127.0.0.1/any.mid", 0);
   CTimingDlg dialog(list);
+  ASSERT_TRUE(dialog.OkButton());
+  EXPECT_TRUE(dialog.OkButton()->isEnabled());
   dialog.GetUnsetTimes();
+  // OK would hand back entries still marked as failed.
+  EXPECT_TRUE(dialog.Running());
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
   QStringList failures;
   ASSERT_TRUE(ui_test::WaitFor(
       [&] {
@@ -106,10 +112,13 @@ TEST_F(MidiTiming, MeasuresUnsetEntriesAndMarksFailures) {
   EXPECT_EQ(failures.size(), 5) << failures.join(" | ").toStdString();
   EXPECT_EQ(dialog.StatusLine(), "");
   EXPECT_EQ(TempFiles(), 0);
+  EXPECT_TRUE(dialog.OkButton()->isEnabled());
 
   // Get All Times measures every entry again.
   dialog.GetAllTimes();
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
   ASSERT_TRUE(ui_test::WaitFor([&] { return !dialog.Running(); }, 60000));
+  EXPECT_TRUE(dialog.OkButton()->isEnabled());
   EXPECT_EQ(dialog.List().List().begin()->time, 95);
   EXPECT_EQ(std::next(dialog.List().List().begin(), 2)->time, 0);  // kept.mid is not there
 }

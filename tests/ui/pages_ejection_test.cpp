@@ -79,6 +79,24 @@ TEST_F(EjectionPageTest, AddEditAndDeleteRebuildTheWorkingCopyInRowOrder) {
   EXPECT_EQ(Names(&link->Robot().Ini().badNames), (std::vector<std::string>{"#1234", "Spammer"}));
 }
 
+// An unedited list is not sent back, so a name the engine added since the
+// page was loaded stays; an edited one replaces the settings' list.
+TEST_F(EjectionPageTest, OnlyAnEditedListGoesBackToTheEngine) {
+  Open(kThreeNames);
+  link->Robot().Ini().badNames.Add("Latecomer");
+  Check(1111)->setChecked(true);
+  ui_test::Apply(*link, *page, /*apply=*/false);
+  ui_test::Apply(*link, *page);
+  EXPECT_EQ(link->Robot().Ini().allTourists.Get(), 1);
+  EXPECT_EQ(Names(&link->Robot().Ini().badNames),
+            (std::vector<std::string>{"Troll", "#1234", "\"Guest", "Latecomer"}));
+
+  names->topLevelItem(0)->setText(0, "Griefer");
+  ui_test::Apply(*link, *page);
+  EXPECT_EQ(Names(&link->Robot().Ini().badNames),
+            (std::vector<std::string>{"Griefer", "#1234", "\"Guest"}));
+}
+
 // The secure-area controls by their rules.
 TEST_F(EjectionPageTest, SecureAreaControlsFollowTheirRules) {
   struct Case {
@@ -160,13 +178,13 @@ TEST_F(EjectionPageTest, ApplyReachesTheEngineAndTheFile) {
   Edit(1060)->setText("4");
   Edit(1061)->setText("10");
   Edit(1205)->setText("15");
-  Edit(1250)->setText("6");
-  Edit(1251)->setText("20");
-  Edit(1252)->setText("3");
-  Edit(1253)->setText("9");
-  Check(1254)->setChecked(true);
-  Edit(1255)->setText("Raid! Calm down.");
-  Check(1256)->setChecked(true);
+  Edit(1290)->setText("6");
+  Edit(1291)->setText("20");
+  Edit(1292)->setText("3");
+  Edit(1293)->setText("9");
+  Check(1294)->setChecked(true);
+  Edit(1295)->setText("Raid! Calm down.");
+  Check(1296)->setChecked(true);
   Click(1070);
   ui_test::Apply(*link, *page);
 

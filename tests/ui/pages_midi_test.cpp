@@ -221,6 +221,28 @@ TEST_F(MidiPageTest, ApplyStoresRecognitionCommandAndList) {
   EXPECT_EQ(ini.midiList.List().Head()->time, 20);
 }
 
+// An unedited list is not sent back: the rotation keeps what it played
+// since the page was loaded. An edited one replaces the settings' list.
+TEST_F(MidiPageTest, OnlyAnEditedListGoesBackToTheEngine) {
+  Open(MidiIni({{"a.mid", 10}, {"b.mid", 20}}));
+  CIniMidiList& engineList = link->Robot().Ini().midiList;
+  engineList.List().Head()->played = 1;
+  Control<QLineEdit>(page.get(), 1228)->setText("Now playing %s");
+  ui_test::Apply(*link, *page, /*apply=*/false);
+  ui_test::Apply(*link, *page);
+  EXPECT_EQ(link->Robot().Ini().midiAnnouncement.Get(), "Now playing %s");
+  EXPECT_EQ(engineList.List().Head()->played, 1);
+
+  Select({1});
+  Click(1012);
+  ui_test::Apply(*link, *page);
+  EXPECT_EQ(Urls(&engineList), (std::vector<std::string>{"b.mid", "a.mid"}));
+  // Once applied, the list counts as unedited again.
+  engineList.Add("c.mid", 0);
+  ui_test::Apply(*link, *page);
+  EXPECT_EQ(Urls(&engineList), (std::vector<std::string>{"b.mid", "a.mid", "c.mid"}));
+}
+
 // The engine's read-outs reach the page.
 TEST_F(MidiPageTest, ObjectCountAndStatusComeFromTheEngine) {
   Open(MidiIni({}));

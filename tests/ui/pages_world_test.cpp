@@ -1,4 +1,5 @@
-// The World page: the schedule as a read-only list, and its two settings.
+// The World page: the schedule's list as the page shows it, and its two
+// settings.
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>

@@ -39,7 +39,7 @@ TEST_F(WindowFixture, WithoutATrayMinimisingKeepsAnOrdinaryWindow) {
   ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
   Open("[login]\r\nhidetotray=1\r\n");
   window->showMinimized();
-  ui_test::WaitFor([&] { return window->isMinimized(); }, 2000);
+  ASSERT_TRUE(ui_test::WaitFor([&] { return window->isMinimized(); }, 2000));
   QCoreApplication::processEvents();
   EXPECT_EQ(window->Tray(), nullptr);
   EXPECT_TRUE(window->isVisible());

@@ -60,14 +60,19 @@ class WindowFixture : public LinkFixture {
   // Runs `work` on the engine's thread and returns its result here.
   template <class R>
   R Ask(std::function<R(corvane::CRobot&)> work) {
-    bool done = false;
-    R result{};
-    link->Query<R>(std::move(work), window.get(), [&](R r) {
-      result = std::move(r);
-      done = true;
+    // Shared with the answer: one that comes after a timeout must not write
+    // into this frame.
+    struct Answer {
+      bool done = false;
+      R result{};
+    };
+    auto answer = std::make_shared<Answer>();
+    link->Query<R>(std::move(work), window.get(), [answer](R r) {
+      answer->result = std::move(r);
+      answer->done = true;
     });
-    EXPECT_TRUE(WaitFor([&] { return done; })) << "the engine did not answer";
-    return result;
+    EXPECT_TRUE(WaitFor([&] { return answer->done; })) << "the engine did not answer";
+    return answer->result;
   }
   // Everything the engine sent before this call has arrived.
   void Barrier() {

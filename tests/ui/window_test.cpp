@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include "engine/robot.h"
@@ -150,6 +151,28 @@ TEST_F(WindowFixture, LogLinesAppendBelowTheUsersSelection) {
   EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
   userLog->ClearButton()->click();
   EXPECT_TRUE(view->toPlainText().isEmpty());
+}
+
+// The log keeps its newest lines only, and the user's selection follows its
+// text when the oldest lines go.
+TEST_F(WindowFixture, LogDropsItsOldestLinesAndKeepsTheSelection) {
+  Open();
+  CLogView* view = window->Page<CUserLogPage>()->Log();
+  EXPECT_EQ(view->document()->maximumBlockCount(), CLogView::kMaxLines);
+  view->document()->setMaximumBlockCount(50);  // a smaller log, same rules
+  for (int i = 0; i < 40; ++i) emit link->userLogLine(QString("line %1\r\n").arg(i));
+  QTextCursor select(view->document());
+  select.setPosition(view->document()->findBlockByNumber(30).position());
+  select.setPosition(select.position() + 7, QTextCursor::KeepAnchor);
+  view->setTextCursor(select);
+  ASSERT_EQ(view->textCursor().selectedText(), "line 30");
+  for (int i = 40; i < 70; ++i) emit link->userLogLine(QString("line %1").arg(i));
+  const QStringList lines = view->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 50);
+  EXPECT_EQ(lines.front(), "line 20");
+  EXPECT_EQ(lines.back(), "line 69");
+  EXPECT_EQ(view->textCursor().selectedText(), "line 30");
+  EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
 }
 
 // Every way of closing hands the pages' values to the engine, which saves

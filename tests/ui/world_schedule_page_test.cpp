@@ -2,6 +2,7 @@
 // five-page editor, and what reaches the engine.
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "pages_test_util.h"
 #include "ui/main_window.h"
@@ -106,6 +107,9 @@ TEST_F(WorldSchedulePage, EditAndDeleteWithoutASelectionSaySo) {
 
 TEST_F(WorldSchedulePage, ClockSaysNotAvailableWhileTheBotIsStopped) {
   link->StartThread();
+  // The label starts as "N/A": only a fresh answer may put it back.
+  page->Clock()->setText("--:--");
+  Control<QRadioButton>(page.get(), 1062)->click();
   EXPECT_TRUE(ui_test::WaitFor([&] { return page->Clock()->text() == "N/A"; }));
 }
 
