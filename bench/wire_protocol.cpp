@@ -2,27 +2,33 @@
 //  (a) serializing and parsing a typical chat packet (six variables);
 //  (b) the receive pipeline (decipher, frame, inflate, parse) over about 1 MB
 //      of world traffic, measured in the same run as raw OpenSSL
-//      AES-256-OFB over the same bytes. The ratio printed at the end is
-//      raw cipher time / pipeline time: 1.0 means the pipeline costs no more
-//      than the cipher alone, 0.5 means twice as much.
+//      AES-256-OFB over the same bytes, once inflating with libdeflate (what
+//      connections use) and once with zlib. The stream is compressed as the
+//      platform's servers do it (zlib, level 9), so only the reading differs;
+//      the world mix also as lvserver sends it, in batches (SendBatch).
+//      Times are the thread's CPU time, so a busy machine skews them less.
+//      The ratio printed at the end is raw cipher time / pipeline time: 1.0
+//      means the pipeline costs no more than the cipher alone, 0.5 means
+//      twice as much.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <time.h>
 #include <vector>
 
+#include "wire/frame_codec.h"
 #include "wire/packet.h"
 #include "wire/protocol.h"
 
 namespace {
 
 using namespace lv;
-using Clock = std::chrono::steady_clock;
 
 constexpr size_t kTrafficBytes = 1 << 20;
 
@@ -65,6 +71,8 @@ CLVPacket CellObject(int serial) {
   return p;
 }
 
+enum StreamKind { kChatStream, kWorldMix, kWorldMixBatched };
+
 std::vector<CLVPacket> Traffic(bool mixed) {
   std::vector<CLVPacket> out;
   size_t bytes = 0;
@@ -87,19 +95,31 @@ struct Stream {
   std::vector<uint8_t> bytes;
   size_t packets = 0;
 };
-const Stream &EncipheredTraffic(bool mixed) {
-  static std::map<bool, Stream> cache;
-  auto it = cache.find(mixed);
+const Stream &EncipheredTraffic(StreamKind kind) {
+  static std::map<StreamKind, Stream> cache;
+  auto it = cache.find(kind);
   if (it != cache.end()) return it->second;
   CLVProtocol sender(LVRole::kServer);
+  sender.set_frame_codec(LVFrameCodec::kZlib);
   sender.StartSendCipher(Seed());
   Stream s;
-  for (auto &p : Traffic(mixed)) {
-    sender.Send(p);
-    ++s.packets;
+  std::vector<CLVPacket> traffic = Traffic(kind != kChatStream);
+  if (kind == kWorldMixBatched) {
+    // What a server queues for one client between two polls.
+    constexpr size_t kPerBatch = 64;
+    std::vector<CLVPacket *> batch;
+    for (auto &p : traffic) batch.push_back(&p);
+    for (size_t at = 0; at < batch.size(); at += kPerBatch)
+      sender.SendBatch(batch.data() + at, std::min(kPerBatch, batch.size() - at));
+    s.packets = traffic.size();
+  } else {
+    for (auto &p : traffic) {
+      sender.Send(p);
+      ++s.packets;
+    }
   }
   s.bytes = sender.TakeOutput();
-  return cache[mixed] = std::move(s);
+  return cache[kind] = std::move(s);
 }
 
 // ---- (a) one chat packet
@@ -145,19 +165,26 @@ BENCHMARK(BM_ChatParse);
 
 // ---- (b) receive pipeline against the raw cipher
 
+// The calling thread's CPU time in seconds.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Raw OpenSSL AES-256-OFB over `bytes` in place, the cipher initialised once.
 double RawCipherSeconds(std::vector<uint8_t> &bytes, EVP_CIPHER_CTX *ctx, const uint8_t *key, const uint8_t *iv) {
-  auto t0 = Clock::now();
+  const double t0 = CpuSeconds();
   EVP_EncryptInit_ex(ctx, EVP_aes_256_ofb(), nullptr, key, iv);
   int out = 0;
   EVP_EncryptUpdate(ctx, bytes.data(), &out, bytes.data(), static_cast<int>(bytes.size()));
   benchmark::DoNotOptimize(bytes.data());
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return CpuSeconds() - t0;
 }
 
 // Feed the whole stream, then take every packet out.
 double PipelineSeconds(CLVProtocol &receiver, const Stream &stream, CLVPacket &packet, size_t *count) {
-  auto t0 = Clock::now();
+  const double t0 = CpuSeconds();
   receiver.Reset();
   receiver.StartReceiveCipher(Seed());
   receiver.Feed(stream.bytes.data(), stream.bytes.size());
@@ -165,19 +192,29 @@ double PipelineSeconds(CLVProtocol &receiver, const Stream &stream, CLVPacket &p
   while (receiver.NextPacket(packet) == LVRecv::kPacket) ++n;
   benchmark::DoNotOptimize(packet.var_count());
   *count = n;
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return CpuSeconds() - t0;
 }
+
+const char *CodecName(LVFrameCodec codec) { return codec == LVFrameCodec::kZlib ? "zlib" : "libdeflate"; }
 
 struct Comparison {
   double raw = 0, pipeline = 0;
   size_t bytes = 0, packets = 0;
 };
-std::map<std::string, Comparison> g_results;
+const char *const kStreamNames[] = {
+    "200-byte chat packets",
+    "world mix (chat, avatar changes, compressed cell objects)",
+    "world mix in batches of 64 packets",
+};
+// By stream, then by the codec that inflated it.
+std::map<StreamKind, std::map<std::string, Comparison>> g_results;
 
 void BM_ReceivePipelineVsRawCipher(benchmark::State &state) {
-  const bool mixed = state.range(0) != 0;
-  const Stream &stream = EncipheredTraffic(mixed);
+  const StreamKind kind = static_cast<StreamKind>(state.range(0));
+  const LVFrameCodec codec = state.range(1) != 0 ? LVFrameCodec::kLibdeflate : LVFrameCodec::kZlib;
+  const Stream &stream = EncipheredTraffic(kind);
   CLVProtocol receiver(LVRole::kClient);
+  receiver.set_frame_codec(codec);
   CLVPacket packet;
   std::vector<uint8_t> raw_copy = stream.bytes;
   EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
@@ -197,14 +234,16 @@ void BM_ReceivePipelineVsRawCipher(benchmark::State &state) {
   state.counters["ratio"] = raw / pipe;
   state.counters["packets"] = static_cast<double>(stream.packets);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.bytes.size()));
-  Comparison &c = g_results[mixed ? "world mix (chat, avatar changes, compressed cell objects)"
-                                  : "200-byte chat packets"];
+  Comparison &c = g_results[kind][CodecName(codec)];
   c.raw = raw / n;
   c.pipeline = pipe / n;
   c.bytes = stream.bytes.size();
   c.packets = stream.packets;
 }
-BENCHMARK(BM_ReceivePipelineVsRawCipher)->Arg(0)->Arg(1)->ArgName("mixed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceivePipelineVsRawCipher)
+    ->ArgsProduct({{kChatStream, kWorldMix, kWorldMixBatched}, {0, 1}})
+    ->ArgNames({"stream", "libdeflate"})
+    ->Unit(benchmark::kMicrosecond);
 
 // The pipeline's parts, one at a time, over the chat stream.
 void BM_PipelineWithoutCipher(benchmark::State &state) {
@@ -240,9 +279,10 @@ void BM_SendChat(benchmark::State &state) {
 }
 BENCHMARK(BM_SendChat);
 
-// A cell object packet (about 700 bytes), sent compressed.
+// A cell object packet (about 700 bytes), sent compressed, by either codec.
 void BM_SendCompressed(benchmark::State &state) {
   CLVProtocol sender(LVRole::kServer);
+  sender.set_frame_codec(state.range(0) != 0 ? LVFrameCodec::kLibdeflate : LVFrameCodec::kZlib);
   sender.StartSendCipher(Seed());
   CLVPacket p = CellObject(3);
   size_t wire = 0;
@@ -255,7 +295,7 @@ void BM_SendCompressed(benchmark::State &state) {
   state.counters["frame_bytes"] = static_cast<double>(wire);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.Size()));
 }
-BENCHMARK(BM_SendCompressed);
+BENCHMARK(BM_SendCompressed)->Arg(0)->Arg(1)->ArgName("libdeflate");
 
 }  // namespace
 
@@ -264,11 +304,25 @@ int main(int argc, char **argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto &[name, c] : g_results) {
-    std::printf("\nreceive pipeline over %zu bytes (%zu packets) of %s:\n", c.bytes, c.packets, name.c_str());
-    std::printf("  raw AES-256-OFB     %8.1f us  %7.1f MB/s\n", c.raw * 1e6, c.bytes / c.raw / 1e6);
-    std::printf("  decipher+frame+parse %7.1f us  %7.1f MB/s\n", c.pipeline * 1e6, c.bytes / c.pipeline / 1e6);
-    std::printf("  ratio (raw / pipeline) %.2f  (goal >= 0.50)\n", c.raw / c.pipeline);
+  for (const auto &[kind, by_codec] : g_results) {
+    for (const auto &[codec, c] : by_codec) {
+      std::printf("\nreceive pipeline over %zu bytes (%zu packets) of %s, inflated by %s:\n", c.bytes, c.packets,
+                  kStreamNames[kind], codec.c_str());
+      std::printf("  raw AES-256-OFB     %8.1f us  %7.1f MB/s\n", c.raw * 1e6, c.bytes / c.raw / 1e6);
+      std::printf("  decipher+frame+parse %7.1f us  %7.1f MB/s\n", c.pipeline * 1e6, c.bytes / c.pipeline / 1e6);
+      std::printf("  ratio (raw / pipeline) %.2f  (goal >= 0.50)\n", c.raw / c.pipeline);
+    }
+  }
+  for (StreamKind kind : {kWorldMix, kWorldMixBatched}) {
+    auto it = g_results.find(kind);
+    if (it == g_results.end()) continue;
+    std::printf("\n%s ratio:", kind == kWorldMix ? "world mix" : "world mix in batches");
+    const char *sep = " ";
+    for (const auto &[codec, c] : it->second) {
+      std::printf("%s%s %.2f", sep, codec.c_str(), c.raw / c.pipeline);
+      sep = ", ";
+    }
+    std::printf("\n");
   }
   return 0;
 }

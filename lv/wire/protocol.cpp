@@ -1,7 +1,6 @@
 #include "wire/protocol.h"
 
 #include <openssl/crypto.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "lv.h"
+#include "wire/frame_codec.h"
 
 namespace lv {
 
@@ -18,19 +18,7 @@ bool IsCompressionExempt(uint16_t type) {
 
 namespace {
 constexpr size_t kCompressSlack = 512;
-}
 
-// One inflate state kept for the connection (see Inflate).
-struct CLVProtocol::Inflater {
-  z_stream stream{};
-  bool ready = false;
-  ~Inflater() {
-    if (ready) inflateEnd(&stream);
-  }
-};
-
-
-namespace {
 // Serializing and compressing finish within one Send, so one pair of
 // largest-packet buffers per thread serves every connection.
 struct SendScratch {
@@ -42,45 +30,8 @@ SendScratch &ThreadSendScratch() {
   return scratch;
 }
 
-// compress2 with a deflate state kept per thread and level: setting one up
-// costs more than compressing a small packet, and a server compresses
-// thousands of them a second. The output is the same byte for byte.
-class Deflater {
- public:
-  explicit Deflater(int level) { ready_ = deflateInit(&stream_, level) == Z_OK; }
-  ~Deflater() {
-    if (ready_) deflateEnd(&stream_);
-  }
-  Deflater(const Deflater &) = delete;
-  Deflater &operator=(const Deflater &) = delete;
-
-  int Compress(uint8_t *dest, uLongf *dest_length, const uint8_t *source, uLong source_length) {
-    if (!ready_ || deflateReset(&stream_) != Z_OK) return Z_STREAM_ERROR;
-    stream_.next_in = const_cast<Bytef *>(source);
-    stream_.avail_in = static_cast<uInt>(source_length);
-    stream_.next_out = dest;
-    stream_.avail_out = static_cast<uInt>(*dest_length);
-    const int rc = deflate(&stream_, Z_FINISH);
-    if (rc != Z_STREAM_END) return rc == Z_OK ? Z_BUF_ERROR : rc;
-    *dest_length = stream_.total_out;
-    return Z_OK;
-  }
-
- private:
-  z_stream stream_{};
-  bool ready_ = false;
-};
-
-// Each level's state is made on its first use: a thread that only ever sends
-// single packets never sets up the batch one, and the other way round.
-int Compress(uint8_t *dest, uLongf *dest_length, const uint8_t *source, uLong source_length, int level) {
-  if (level == 9) {
-    thread_local Deflater single(9);
-    return single.Compress(dest, dest_length, source, source_length);
-  }
-  thread_local Deflater batch(6);
-  return batch.Compress(dest, dest_length, source, source_length);
-}
+constexpr int kSingleLevel = 9;  // one packet alone
+constexpr int kBatchLevel = 6;   // batches: more bytes, less time per byte
 
 // What a receiver allocates to inflate a compressed frame of this total
 // length; a frame we send must not inflate beyond it.
@@ -269,49 +220,36 @@ LVRecv CLVProtocol::NextPacket(CLVPacket &out) {
   return NextFromInflated(out, true);
 }
 
-// zlib format (header and checksum), the same as zlib's one-shot uncompress,
-// but with one inflate state kept for the connection (no set-up per frame)
-// and an output buffer that grows when a frame inflates better than the
-// 17:1 the first guess allows, up to kMaxInflatedFrame: beyond that the frame
-// is refused, so a small frame cannot make us allocate without bound.
+// One whole zlib-format stream (what zlib's uncompress reads) into the
+// decompression buffer. The buffer starts at the 17:1 first guess and grows
+// when a frame inflates better than that, up to kMaxInflatedFrame: beyond
+// that the frame is refused, so a small frame cannot make us allocate without
+// bound. Bytes after the stream's checksum are ignored.
 bool CLVProtocol::Inflate(const uint8_t *in, size_t n, size_t capacity) {
-  // A frame is inflated whole within this call, so one inflate state per
-  // thread serves every connection (an idle connection keeps no window).
-  thread_local Inflater inflater;
-  z_stream &zs = inflater.stream;
-  if (!inflater.ready) {
-    if (inflateInit(&zs) != Z_OK) return false;
-    inflater.ready = true;
-  } else if (inflateReset(&zs) != Z_OK) {
-    return false;
-  }
   if (capacity > kMaxInflatedFrame) capacity = kMaxInflatedFrame;
   if (decomp_capacity_ < capacity) {
     decomp_.reset(new (std::nothrow) uint8_t[capacity]);
     decomp_capacity_ = decomp_ ? capacity : 0;
     if (!decomp_) return false;
   }
-  size_t produced = 0;
-  zs.next_in = const_cast<Bytef *>(in);
-  zs.avail_in = static_cast<uInt>(n);
   for (;;) {
-    zs.next_out = decomp_.get() + produced;
-    zs.avail_out = static_cast<uInt>(decomp_capacity_ - produced);
-    const int rc = inflate(&zs, Z_NO_FLUSH);
-    produced = decomp_capacity_ - zs.avail_out;
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) return false;  // corrupt data
-    if (zs.avail_out != 0) return false;                 // input ended before the stream did
+    size_t produced = 0;
+    switch (InflateFrame(frame_codec_, in, n, decomp_.get(), decomp_capacity_, &produced)) {
+      case LVInflateResult::kDone:
+        decomp_len_ = produced;
+        return true;
+      case LVInflateResult::kCorrupt:
+        return false;
+      case LVInflateResult::kNoSpace:
+        break;
+    }
     if (decomp_capacity_ >= kMaxInflatedFrame) return false;
+    // The frame is inflated again from its start, so nothing is copied over.
     const size_t grown = std::min(decomp_capacity_ * 2, kMaxInflatedFrame);
-    std::unique_ptr<uint8_t[]> bigger(new (std::nothrow) uint8_t[grown]);
-    if (!bigger) return false;
-    std::memcpy(bigger.get(), decomp_.get(), produced);
-    decomp_ = std::move(bigger);
-    decomp_capacity_ = grown;
+    decomp_.reset(new (std::nothrow) uint8_t[grown]);
+    decomp_capacity_ = decomp_ ? grown : 0;
+    if (!decomp_) return false;
   }
-  decomp_len_ = produced;
-  return true;
 }
 
 LVRecv CLVProtocol::NextFromInflated(CLVPacket &out, bool first) {
@@ -372,9 +310,9 @@ int CLVProtocol::Send(CLVPacket &packet) {
   if (length >= kCompressMinimum && !IsCompressionExempt(packet.type())) {
     const bool long_form = packet.version() == 4;
     const size_t header = long_form ? kLongHeaderSize : kShortHeaderSize;
-    uLongf compressed = static_cast<uLongf>(length + kCompressSlack);
-    if (Compress(scratch.compressed.get() + header, &compressed, scratch.packet.get(), static_cast<uLong>(length), 9) == Z_OK &&
-        compressed + header < length) {
+    const size_t compressed = CompressFrame(frame_codec_, kSingleLevel, scratch.packet.get(), length,
+                                            scratch.compressed.get() + header, length + kCompressSlack);
+    if (compressed > 0 && compressed + header < length) {
       const uint32_t total = static_cast<uint32_t>(compressed + header);
       PutCompressedHeader(scratch.compressed.get(), packet.version(), total);  // short: total < length, 16 bits
       frame = scratch.compressed.get();
@@ -458,8 +396,9 @@ int CLVProtocol::SendBatchRange(CLVPacket *const *packets, const uint8_t *raw, c
   const bool long_form = packets[first]->version() == 4;
   const size_t header = long_form ? kLongHeaderSize : kShortHeaderSize;
   std::vector<uint8_t> frame(header + length + kCompressSlack);
-  uLongf compressed = static_cast<uLongf>(length + kCompressSlack);
-  const bool packed = Compress(frame.data() + header, &compressed, raw + begin, static_cast<uLong>(length), 6) == Z_OK;
+  const size_t compressed =
+      CompressFrame(frame_codec_, kBatchLevel, raw + begin, length, frame.data() + header, length + kCompressSlack);
+  const bool packed = compressed > 0;
   const size_t total = compressed + header;
   // Incompressible bytes stay so in halves too: recompressing those would
   // only cost time.

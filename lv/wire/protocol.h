@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "wire/crypto.h"
+#include "wire/frame_codec.h"
 #include "wire/packet.h"
 
 namespace lv {
@@ -127,6 +128,11 @@ class CLVProtocol {
   uint16_t highest_version() const { return highest_version_; }
   uint16_t last_aux() const { return last_aux_; }
   size_t decompression_capacity() const { return decomp_capacity_; }
+  // Which implementation writes and reads this connection's compressed
+  // frames; both speak the same format, so either side may use either
+  // (benchmarks compare them). Kept across Reset.
+  LVFrameCodec frame_codec() const { return frame_codec_; }
+  void set_frame_codec(LVFrameCodec codec) { frame_codec_ = codec; }
   void set_log_sink(LogSink sink) { log_ = std::move(sink); }
 
  private:
@@ -158,8 +164,7 @@ class CLVProtocol {
   size_t recv_len_ = 0;
   size_t decrypted_mark_ = 0;
 
-  // Decompression buffer and the inflate state.
-  struct Inflater;
+  // Decompression buffer.
   std::unique_ptr<uint8_t[]> decomp_;
   size_t decomp_capacity_ = 0;
   size_t decomp_len_ = 0;
@@ -176,6 +181,7 @@ class CLVProtocol {
   CLVRsaKey own_key_;
   bool fixed_key_ = false;
 
+  LVFrameCodec frame_codec_ = kDefaultFrameCodec;
   uint16_t highest_version_ = 1;
   uint16_t last_aux_ = 0;
   bool error_ = false;
