@@ -25,6 +25,7 @@ namespace lvs {
 
 class World;
 class Visitors;
+class Universe;
 struct Avatar;
 
 enum class ConnKind : uint8_t { kUniverse, kWorld, kAdmin };
@@ -55,16 +56,6 @@ struct Conn {
   bool admin_in = false;        // administration: logged in
   int32_t admin_world = 0;      // administration: the selected world's id
   char Tag() const { return kind == ConnKind::kUniverse ? 'U' : kind == ConnKind::kWorld ? 'W' : 'A'; }
-};
-
-// A universe login.
-struct UserSession {
-  int32_t session = 0;
-  int32_t citizen = 0;  // the owner citizen
-  std::string name;     // as shown in worlds ("[Name]" for bots)
-  bool bot = true;
-  Conn *conn = nullptr;
-  std::string world;    // last world looked up
 };
 
 // Hard limits on every input.
@@ -118,6 +109,9 @@ class Server {
   const Config &config() const { return cfg_; }
   const CitizenConfig *FindCitizen(int32_t number) const;
   World *FindWorld(const std::string &name);
+  const std::vector<std::unique_ptr<World>> &worlds() const { return worlds_; }
+  // Citizens change over the protocol while the server runs.
+  std::vector<CitizenConfig> &citizens() { return cfg_.citizens; }
   int32_t NewSession() { return next_session_++; }
   uint32_t bind_address() const { return bind_addr_; }
 
@@ -149,29 +143,6 @@ class Server {
   void Reap();
   void Close(Conn *c);
 
-  // Universe requests (universe.cpp).
-  bool HandleUniverse(Conn *c, const lv::CLVPacket &p);
-  void Login(Conn *c, const lv::CLVPacket &p);
-  void WorldLookup(Conn *c, const lv::CLVPacket &p);
-  void CitizenLookup(Conn *c, const lv::CLVPacket &p);
-  void CitizenAdminChange(Conn *c, const lv::CLVPacket &p);
-  void WorldList(Conn *c, const lv::CLVPacket &p);
-  void UserList(Conn *c, const lv::CLVPacket &p);
-  void SendCitizen(Conn *c, const CitizenConfig *z, int rc);
-  // Licences, universe ejections, settings, botgrams, joins, custom avatars
-  // (universe_admin.cpp).
-  void LicenseRequest(Conn *c, const lv::CLVPacket &p);
-  void UniverseEjection(Conn *c, const lv::CLVPacket &p);
-  void UniverseAttributesChange(Conn *c, const lv::CLVPacket &p);
-  void Botgram(Conn *c, const lv::CLVPacket &p);
-  void Join(Conn *c, const lv::CLVPacket &p);
-  void CavRequest(Conn *c, const lv::CLVPacket &p);
-  void SendToCitizen(int32_t citizen, lv::CLVPacket &p);
-  void SendUniverseAttributes(Conn *c);
-  void Logout(Conn *c);
-  UserSession *SessionOf(Conn *c);
-  bool IsAdmin(Conn *c);
-
   // World-server administration (world_server_admin.cpp).
   struct ServerWorld {
     int32_t id = 0;
@@ -186,6 +157,14 @@ class Server {
   };
   bool LoadServerWorlds(std::string *error);
   bool HandleAdmin(Conn *c, const lv::CLVPacket &p);
+  // One route per administration request; all but the login need one first.
+  struct AdminRoute {
+    uint16_t type;
+    ConnKind kind;
+    void (Server::*handle)(Conn *, const lv::CLVPacket &);
+    bool needs_login = true;
+  };
+  static const AdminRoute kAdminRoutes[];
   void AdminLogin(Conn *c, const lv::CLVPacket &p);
   void AdminWorldList(Conn *c, const lv::CLVPacket &p);
   void AdminWorldAdd(Conn *c, const lv::CLVPacket &p);
@@ -208,20 +187,7 @@ class Server {
   std::vector<std::unique_ptr<World>> worlds_;
   std::unique_ptr<Visitors> visitors_;
   std::unordered_map<int, std::unique_ptr<Conn>> conns_;  // by fd
-  std::unordered_map<int32_t, UserSession> sessions_;
-  struct License {
-    std::string name, password, email, comment, rights;
-    int32_t created = 0, expires = 0, users = 0, range = 0, owner = 0;
-    int32_t hidden = 0, tourists = 0, voip = 0, plugins = 0, shop = 0;
-  };
-  std::map<std::string, License> licenses_;           // by lower-case name
-  struct UniverseEjectionRecord {
-    int32_t created = 0, expires = 0;
-    std::string comment;
-  };
-  std::map<uint32_t, UniverseEjectionRecord> universe_ejections_;  // by address
-  std::map<int, std::string> universe_settings_;      // changes by administrators
-  std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> cavs_;  // (citizen, session)
+  std::unique_ptr<Universe> universe_;
   std::map<int32_t, ServerWorld> server_worlds_;      // every world by id
   std::vector<std::unique_ptr<World>> retired_worlds_;  // stopped; freed once no connection refers to them
   int admin_fd_ = -1;

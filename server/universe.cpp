@@ -3,9 +3,11 @@
 
 #include <ctime>
 #include <map>
+#include <unordered_map>
 
 #include "lv.h"
 #include "server.h"
+#include "universe.h"
 #include "wire/message_catalog.h"
 #include "world.h"
 
@@ -36,85 +38,114 @@ void Reply(Server &s, Conn *c, uint16_t type, int rc) {
 
 }  // namespace
 
-UserSession *Server::SessionOf(Conn *c) {
+int Universe::UniverseSlot(int attribute) {
+  const IndexedAttribute *a = FindByAttribute(UniverseAttributes(), attribute);
+  return a ? a->index : -1;
+}
+
+bool Universe::ServerKeepsUniverseSlot(int slot) {
+  return slot == UniverseSlot(LV_UNIVERSE_BUILD_NUMBER) || slot == UniverseSlot(LV_UNIVERSE_TIME);
+}
+
+bool Universe::UniverseSlotIsData(int slot) {
+  const IndexedAttribute *a = FindByIndex(UniverseAttributes(), slot);
+  return a && a->asData;
+}
+
+UserSession *Universe::SessionOf(Conn *c) {
   if (!c->session) return nullptr;
   auto it = sessions_.find(c->session);
   return it == sessions_.end() ? nullptr : &it->second;
 }
 
-bool Server::IsAdmin(Conn *c) {
+bool Universe::IsAdmin(Conn *c) {
   const UserSession *u = SessionOf(c);
   if (!u) return false;
-  const CitizenConfig *z = FindCitizen(u->citizen);
+  const CitizenConfig *z = server_.FindCitizen(u->citizen);
   return z && (z->admin || z->number == 1);
 }
 
-void Server::Logout(Conn *c) {
+void Universe::Logout(Conn *c) {
   if (c->session) sessions_.erase(c->session);
   c->session = 0;
 }
 
-bool Server::HandleUniverse(Conn *c, const lv::CLVPacket &p) {
-  switch (p.type()) {
-    case MSG_LOGIN:
-      Login(c, p);
-      return true;
-    case MSG_PROBE_REPLY:
-      return true;
-    default:
-      break;
+namespace {
+constexpr ConnKind U = ConnKind::kUniverse;
+}  // namespace
+
+// clang-format off
+const Universe::Route Universe::kRoutes[] = {
+    {MSG_LOGIN,              U, &Universe::Login, false},
+    {MSG_PROBE_REPLY,        U, &Universe::Ignore, false},
+    {MSG_WORLD_LOOKUP,       U, &Universe::WorldLookup, true, MSG_WORLD_LOOKUP},
+    {MSG_CITIZEN_BY_NAME,    U, &Universe::CitizenLookup, true, MSG_CITIZEN_INFO},
+    {MSG_CITIZEN_BY_NUMBER,  U, &Universe::CitizenLookup, true, MSG_CITIZEN_INFO},
+    {MSG_CITIZEN_NEXT,       U, &Universe::CitizenLookup},
+    {MSG_CITIZEN_PREVIOUS,   U, &Universe::CitizenLookup},
+    {MSG_CITIZEN_ADD,        U, &Universe::CitizenAdminChange},
+    {MSG_CITIZEN_CHANGE,     U, &Universe::CitizenAdminChange},
+    {MSG_CITIZEN_DELETE,     U, &Universe::CitizenAdminChange},
+    {MSG_WORLD_LIST,         U, &Universe::WorldList},
+    {MSG_USER_LIST,          U, &Universe::UserList},
+    {MSG_ATTRIBUTES_CHANGE,  U, &Universe::UniverseAttributesChange},
+    {MSG_LICENSE_ADD,        U, &Universe::LicenseRequest},
+    {MSG_LICENSE_ATTRIBUTES, U, &Universe::LicenseRequest},
+    {MSG_LICENSE_CHANGE,     U, &Universe::LicenseRequest},
+    {MSG_LICENSE_DELETE,     U, &Universe::LicenseRequest},
+    {MSG_LICENSE_NEXT,       U, &Universe::LicenseRequest},
+    {MSG_LICENSE_PREVIOUS,   U, &Universe::LicenseRequest},
+    {MSG_EJECTION_ADD,       U, &Universe::UniverseEjection},
+    {MSG_EJECTION_DELETE,    U, &Universe::UniverseEjection},
+    {MSG_EJECTION_LOOKUP,    U, &Universe::UniverseEjection},
+    {MSG_EJECTION_NEXT,      U, &Universe::UniverseEjection},
+    {MSG_EJECTION_PREVIOUS,  U, &Universe::UniverseEjection},
+    {MSG_BOTGRAM,            U, &Universe::Botgram},
+    {MSG_JOIN,               U, &Universe::Join},
+    {MSG_JOIN_REPLY,         U, &Universe::Join},
+    {MSG_CAV,                U, &Universe::CavRequest},
+    {MSG_CAV_CHANGE,         U, &Universe::CavRequest},
+    {MSG_CAV_DELETE,         U, &Universe::CavRequest},
+};
+// clang-format on
+
+const Universe::Route *Universe::FindRoute(uint16_t type) {
+  static const std::unordered_map<uint16_t, const Route *> by_type = [] {
+    std::unordered_map<uint16_t, const Route *> m;
+    for (const Route &r : kRoutes) m.emplace(r.type, &r);
+    return m;
+  }();
+  auto it = by_type.find(type);
+  return it == by_type.end() ? nullptr : it->second;
+}
+
+bool Universe::HandlePacket(Conn *c, const lv::CLVPacket &p) {
+  const Route *route = FindRoute(p.type());
+  if (route && route->kind != c->kind) route = nullptr;
+  if (route && !route->needs_login) {
+    (this->*route->handle)(c, p);
+    return true;
   }
   if (!SessionOf(c)) {
     // Requests that need a login get "not logged in" where a reply exists.
-    const uint16_t reply = p.type() == MSG_WORLD_LOOKUP                                    ? MSG_WORLD_LOOKUP
-                           : (p.type() == MSG_CITIZEN_BY_NAME || p.type() == MSG_CITIZEN_BY_NUMBER) ? MSG_CITIZEN_INFO
-                                                                                                     : 0;
-    if (reply) Reply(*this, c, reply, LV_RC_NOT_LOGGED_IN);
+    if (route && route->not_logged_in_reply) Reply(server_, c, route->not_logged_in_reply, LV_RC_NOT_LOGGED_IN);
     return true;
   }
-  switch (p.type()) {
-    case MSG_WORLD_LOOKUP: WorldLookup(c, p); break;
-    case MSG_CITIZEN_BY_NAME:
-    case MSG_CITIZEN_BY_NUMBER:
-    case MSG_CITIZEN_NEXT:
-    case MSG_CITIZEN_PREVIOUS: CitizenLookup(c, p); break;
-    case MSG_CITIZEN_ADD:
-    case MSG_CITIZEN_CHANGE:
-    case MSG_CITIZEN_DELETE: CitizenAdminChange(c, p); break;
-    case MSG_WORLD_LIST: WorldList(c, p); break;
-    case MSG_USER_LIST: UserList(c, p); break;
-    case MSG_ATTRIBUTES_CHANGE: UniverseAttributesChange(c, p); break;
-    case MSG_LICENSE_ADD:
-    case MSG_LICENSE_ATTRIBUTES:
-    case MSG_LICENSE_CHANGE:
-    case MSG_LICENSE_DELETE:
-    case MSG_LICENSE_NEXT:
-    case MSG_LICENSE_PREVIOUS: LicenseRequest(c, p); break;
-    case MSG_EJECTION_ADD:
-    case MSG_EJECTION_DELETE:
-    case MSG_EJECTION_LOOKUP:
-    case MSG_EJECTION_NEXT:
-    case MSG_EJECTION_PREVIOUS: UniverseEjection(c, p); break;
-    case MSG_BOTGRAM: Botgram(c, p); break;
-    case MSG_JOIN:
-    case MSG_JOIN_REPLY: Join(c, p); break;
-    case MSG_CAV:
-    case MSG_CAV_CHANGE:
-    case MSG_CAV_DELETE: CavRequest(c, p); break;
-    default:
-      log_.Note(c->id, "unhandled universe message " + std::to_string(p.type()));
-      break;
+  if (!route) {
+    server_.log().Note(c->id, "unhandled universe message " + std::to_string(p.type()));
+    return true;
   }
+  (this->*route->handle)(c, p);
   return true;
 }
 
-void Server::Login(Conn *c, const lv::CLVPacket &p) {
+void Universe::Login(Conn *c, const lv::CLVPacket &p) {
   const int32_t owner = p.GetInt(var::kLoginOwner);
   const std::string name = p.GetString(var::kLoginName);
   const std::string digest = p.GetString(var::kPrivilegeDigest);
   Logout(c);
-  auto refuse = [&](int rc) { Reply(*this, c, MSG_LOGIN, rc); };
-  const CitizenConfig *z = owner > 0 ? FindCitizen(owner) : nullptr;
+  auto refuse = [&](int rc) { Reply(server_, c, MSG_LOGIN, rc); };
+  const CitizenConfig *z = owner > 0 ? server_.FindCitizen(owner) : nullptr;
   if (owner <= 0) return refuse(LV_RC_NUMBER_OUT_OF_RANGE);
   if (int rc = NameRule(name, false)) return refuse(rc);
   if (!z) return refuse(LV_RC_NO_SUCH_CITIZEN);
@@ -130,7 +161,7 @@ void Server::Login(Conn *c, const lv::CLVPacket &p) {
   if (bots >= z->bot_limit) return refuse(LV_RC_BOT_LIMIT_EXCEEDED);
 
   UserSession u;
-  u.session = NewSession();
+  u.session = server_.NewSession();
   u.citizen = owner;
   u.name = shown;
   u.bot = true;
@@ -151,54 +182,54 @@ void Server::Login(Conn *c, const lv::CLVPacket &p) {
   r.AddInt(var::kSession, u.session);
   r.AddString(var::kCitizenName, shown);
   r.AddString(var::kLoginPrivilegeName, z->name);
-  Send(c, r);
+  server_.Send(c, r);
   SendUniverseAttributes(c);
 }
 
-void Server::SendUniverseAttributes(Conn *c) {
-  std::map<int, std::string> values = {{0, "Y"},
-                                       {5, "132"},
-                                       {11, std::to_string(static_cast<long>(std::time(nullptr)))},
-                                       {12, cfg_.welcome},
-                                       {17, "Y"},
-                                       {29, cfg_.universe_name}};
+void Universe::SendUniverseAttributes(Conn *c) {
+  std::map<int, std::string> values = {{UniverseSlot(LV_UNIVERSE_ALLOW_TOURISTS), "Y"},
+                                       {UniverseSlot(LV_UNIVERSE_BUILD_NUMBER), "132"},
+                                       {UniverseSlot(LV_UNIVERSE_TIME), std::to_string(static_cast<long>(std::time(nullptr)))},
+                                       {UniverseSlot(LV_UNIVERSE_WELCOME_MESSAGE), server_.config().welcome},
+                                       {UniverseSlot(LV_UNIVERSE_USER_LIST_ENABLED), "Y"},
+                                       {UniverseSlot(LV_UNIVERSE_NAME), server_.config().universe_name}};
   for (const auto &[index, value] : universe_settings_)
-    if (index != 5 && index != 11) values[index] = value;
+    if (!ServerKeepsUniverseSlot(index)) values[index] = value;
   lv::CLVPacket p(MSG_ATTRIBUTES);
   for (const auto &[index, value] : values) {
-    if (index == 25) p.AddData(25, value.data(), value.size());  // object password travels as bytes
+    if (UniverseSlotIsData(index)) p.AddData(static_cast<uint16_t>(index), value.data(), value.size());  // object password travels as bytes
     else p.AddString(static_cast<uint16_t>(index), value);
   }
-  Send(c, p);
+  server_.Send(c, p);
 }
 
-void Server::WorldLookup(Conn *c, const lv::CLVPacket &p) {
+void Universe::WorldLookup(Conn *c, const lv::CLVPacket &p) {
   UserSession *u = SessionOf(c);
   const std::string name = p.GetString(var::kWorldName);
-  World *w = FindWorld(name);
+  World *w = server_.FindWorld(name);
   lv::CLVPacket r(MSG_WORLD_LOOKUP);
   if (!w) {
     r.AddInt(var::kReason, LV_RC_NO_SUCH_WORLD);
     r.AddString(var::kWorldName, name);
-    return Send(c, r);
+    return server_.Send(c, r);
   }
   EntryPass pass;
   pass.session = u->session;
   pass.citizen = u->citizen;
   pass.name = u->name;
   pass.bot = u->bot;
-  pass.expires_ms = now_ms_ + 60000;
+  pass.expires_ms = server_.now_ms() + 60000;
   const std::string ticket = w->IssueTicket(pass);
   u->world = w->name();
   r.AddInt(var::kReason, 0);
   r.AddString(var::kWorldName, w->name());
-  r.AddInt(var::kWorldServerAddress, static_cast<int32_t>(bind_addr_));
+  r.AddInt(var::kWorldServerAddress, static_cast<int32_t>(server_.bind_address()));
   r.AddInt(var::kWorldServerPort, w->port);
   r.AddData(var::kWorldTicket, ticket.data(), ticket.size());
-  Send(c, r);
+  server_.Send(c, r);
 }
 
-void Server::SendCitizen(Conn *c, const CitizenConfig *z, int rc) {
+void Universe::SendCitizen(Conn *c, const CitizenConfig *z, int rc) {
   lv::CLVPacket r(MSG_CITIZEN_INFO);
   r.AddInt(var::kReason, rc);
   if (z) {
@@ -224,26 +255,26 @@ void Server::SendCitizen(Conn *c, const CitizenConfig *z, int rc) {
     r.AddInt(var::kCitizenPrivacy, 0);
     r.AddInt(var::kCitizenOnlineState, online ? 1 : 0);
   }
-  Send(c, r);
+  server_.Send(c, r);
 }
 
-void Server::CitizenLookup(Conn *c, const lv::CLVPacket &p) {
+void Universe::CitizenLookup(Conn *c, const lv::CLVPacket &p) {
   const CitizenConfig *found = nullptr;
   switch (p.type()) {
     case MSG_CITIZEN_BY_NAME: {
       const std::string name = p.GetString(var::kCitizenName);
-      for (const auto &z : cfg_.citizens)
+      for (const auto &z : server_.citizens())
         if (strcasecmp(z.name.c_str(), name.c_str()) == 0) found = &z;
       break;
     }
     case MSG_CITIZEN_BY_NUMBER:
-      found = FindCitizen(p.GetInt(var::kCitizenNumber));
+      found = server_.FindCitizen(p.GetInt(var::kCitizenNumber));
       break;
     default: {
       if (!IsAdmin(c)) return SendCitizen(c, nullptr, LV_RC_UNAUTHORIZED);
       const int32_t from = p.GetInt(var::kCitizenNumber);
       const bool next = p.type() == MSG_CITIZEN_NEXT;
-      for (const auto &z : cfg_.citizens) {
+      for (const auto &z : server_.citizens()) {
         if (next ? z.number > from && (!found || z.number < found->number)
                  : z.number < from && (!found || z.number > found->number))
           found = &z;
@@ -253,31 +284,31 @@ void Server::CitizenLookup(Conn *c, const lv::CLVPacket &p) {
   SendCitizen(c, found, found ? 0 : LV_RC_NO_SUCH_CITIZEN);
 }
 
-void Server::CitizenAdminChange(Conn *c, const lv::CLVPacket &p) {
+void Universe::CitizenAdminChange(Conn *c, const lv::CLVPacket &p) {
   auto result = [&](int rc, int32_t number) {
     lv::CLVPacket r(MSG_CITIZEN_RESULT);
     r.AddInt(var::kReason, rc);
     r.AddInt(var::kCitizenNumber, number);
-    Send(c, r);
+    server_.Send(c, r);
   };
   const int32_t number = p.GetInt(var::kCitizenNumber);
   const UserSession *u = SessionOf(c);
   const bool admin = IsAdmin(c);
   auto stored_failed = [&](int32_t n) {
-    log_.Note(c->id, "store: " + store_.last_error());
+    server_.log().Note(c->id, "store: " + server_.store().last_error());
     result(LV_RC_UNABLE_TO_UPDATE_CITIZEN, n);
   };
   auto find = [&](int32_t n) -> CitizenConfig * {
-    for (auto &z : cfg_.citizens)
+    for (auto &z : server_.citizens())
       if (z.number == n) return &z;
     return nullptr;
   };
   if (p.type() == MSG_CITIZEN_DELETE) {
     if (!admin) return result(LV_RC_UNAUTHORIZED, number);
-    for (auto it = cfg_.citizens.begin(); it != cfg_.citizens.end(); ++it)
+    for (auto it = server_.citizens().begin(); it != server_.citizens().end(); ++it)
       if (it->number == number) {
-        if (!store_.DeleteCitizen(number)) return stored_failed(number);
-        cfg_.citizens.erase(it);
+        if (!server_.store().DeleteCitizen(number)) return stored_failed(number);
+        server_.citizens().erase(it);
         return result(0, number);
       }
     return result(LV_RC_NO_SUCH_CITIZEN, number);
@@ -293,7 +324,7 @@ void Server::CitizenAdminChange(Conn *c, const lv::CLVPacket &p) {
   if (!privilege.empty() && privilege.size() < 4) return result(LV_RC_PRIVILEGE_PASSWORD_IS_TOO_SHORT, number);
   if (privilege.size() > 16) return result(LV_RC_ACT_PASSWORD_TOO_LONG, number);
   if (number < 0) return result(LV_RC_NUMBER_OUT_OF_RANGE, number);
-  for (const auto &z : cfg_.citizens)
+  for (const auto &z : server_.citizens())
     if (z.number != number && strcasecmp(z.name.c_str(), name.c_str()) == 0) return result(LV_RC_NAME_ALREADY_USED, number);
   CitizenConfig *z = find(number);
   if (adding) {
@@ -302,15 +333,15 @@ void Server::CitizenAdminChange(Conn *c, const lv::CLVPacket &p) {
     n.number = number;
     if (n.number == 0) {
       n.number = 1;
-      for (const auto &o : cfg_.citizens) n.number = std::max(n.number, o.number + 1);
+      for (const auto &o : server_.citizens()) n.number = std::max(n.number, o.number + 1);
     }
     n.name = name;
     n.password = privilege;
     n.citizen_password = password;
     n.email = p.GetString(var::kCitizenEmail);
     n.enabled = true;
-    if (!store_.PutCitizen(n)) return stored_failed(n.number);
-    cfg_.citizens.push_back(n);
+    if (!server_.store().PutCitizen(n)) return stored_failed(n.number);
+    server_.citizens().push_back(n);
     return result(0, n.number);
   }
   if (!z) return result(LV_RC_NO_SUCH_CITIZEN, number);
@@ -323,29 +354,29 @@ void Server::CitizenAdminChange(Conn *c, const lv::CLVPacket &p) {
     changed.enabled = p.GetInt(var::kCitizenEnabled) != 0 || p.GetByte(var::kCitizenEnabled) != 0;
     changed.bot_limit = p.GetInt(var::kCitizenBotLimit);
   }
-  if (!store_.PutCitizen(changed)) return stored_failed(number);
+  if (!server_.store().PutCitizen(changed)) return stored_failed(number);
   *z = std::move(changed);
   result(0, number);
 }
 
-void Server::WorldList(Conn *c, const lv::CLVPacket &p) {
-  for (auto &w : worlds_) {
+void Universe::WorldList(Conn *c, const lv::CLVPacket &p) {
+  for (auto &w : server_.worlds()) {
     lv::CLVPacket r(MSG_WORLD_LIST);
     r.AddString(var::kWorldlistName, w->name());
     r.AddByte(var::kWorldlistRating, 0);
     r.AddByte(var::kWorldlistStatus, 1);
     r.AddInt(var::kWorldlistUsers, w->users());
     r.AddInt(var::kWorldlistBots, w->bots());
-    Send(c, r);
+    server_.Send(c, r);
   }
   lv::CLVPacket e(MSG_WORLD_LIST_END);
   e.AddInt(var::kWorldListContinuation, 0);
   e.AddByte(var::kWorldlistMore, 0);
   e.AddInt(var::kReason, 0);
-  Send(c, e);
+  server_.Send(c, e);
 }
 
-void Server::UserList(Conn *c, const lv::CLVPacket &p) {
+void Universe::UserList(Conn *c, const lv::CLVPacket &p) {
   int id = 0;
   for (const auto &[s, u] : sessions_) {
     lv::CLVPacket r(MSG_USER_LIST);
@@ -357,13 +388,13 @@ void Server::UserList(Conn *c, const lv::CLVPacket &p) {
     r.AddInt(var::kUserlistPrivilege, u.citizen);
     r.AddInt(var::kUserlistAddress, static_cast<int32_t>(u.conn ? u.conn->peer : 0));
     r.AddInt(var::kUserlistId, ++id);
-    Send(c, r);
+    server_.Send(c, r);
   }
   lv::CLVPacket e(MSG_USER_LIST_END);
   e.AddInt(var::kUserListContinuation, 0);
   e.AddByte(var::kUserlistMore, 0);
   e.AddInt(var::kReason, 0);
-  Send(c, e);
+  server_.Send(c, e);
 }
 
 }  // namespace lvs

@@ -8,6 +8,7 @@
 
 #include "lv.h"
 #include "server.h"
+#include "universe.h"
 #include "wire/message_catalog.h"
 
 namespace lvs {
@@ -25,12 +26,12 @@ int32_t Small(const lv::CLVPacket &p, uint16_t id) { return p.Find(id, lv::VAR_I
 
 }  // namespace
 
-void Server::SendToCitizen(int32_t citizen, lv::CLVPacket &p) {
+void Universe::SendToCitizen(int32_t citizen, lv::CLVPacket &p) {
   for (auto &[s, u] : sessions_)
-    if (u.citizen == citizen && u.conn) Send(u.conn, p);
+    if (u.citizen == citizen && u.conn) server_.Send(u.conn, p);
 }
 
-void Server::LicenseRequest(Conn *c, const lv::CLVPacket &p) {
+void Universe::LicenseRequest(Conn *c, const lv::CLVPacket &p) {
   const uint16_t type = p.type();
   const std::string name = p.GetString(var::kWorldName);
   const bool record = type == MSG_LICENSE_ATTRIBUTES || type == MSG_LICENSE_NEXT || type == MSG_LICENSE_PREVIOUS;
@@ -38,7 +39,7 @@ void Server::LicenseRequest(Conn *c, const lv::CLVPacket &p) {
     lv::CLVPacket r(MSG_LICENSE_RESULT);
     r.AddString(var::kWorldName, name);
     r.AddInt(var::kReason, rc);
-    Send(c, r);
+    server_.Send(c, r);
   };
   auto info = [&](const License *l, int rc) {
     lv::CLVPacket r(MSG_LICENSE_INFO);
@@ -60,7 +61,7 @@ void Server::LicenseRequest(Conn *c, const lv::CLVPacket &p) {
       r.AddInt(var::kLicenseOwner, l->owner);
     }
     r.AddInt(var::kReason, rc);
-    Send(c, r);
+    server_.Send(c, r);
   };
   if (!IsAdmin(c)) return record ? info(nullptr, LV_RC_UNAUTHORIZED) : result(LV_RC_UNAUTHORIZED);
   const std::string key = Lower(name);
@@ -108,14 +109,14 @@ void Server::LicenseRequest(Conn *c, const lv::CLVPacket &p) {
 }
 
 // Universe-wide ejections by address: administrators only.
-void Server::UniverseEjection(Conn *c, const lv::CLVPacket &p) {
+void Universe::UniverseEjection(Conn *c, const lv::CLVPacket &p) {
   const uint16_t type = p.type();
   const uint32_t address = static_cast<uint32_t>(p.GetInt(var::kEjectionAddress));
   auto result = [&](int rc) {
     lv::CLVPacket r(MSG_EJECTION_RESULT);
     r.AddInt(var::kEjectionAddress, static_cast<int32_t>(address));
     r.AddInt(var::kReason, rc);
-    Send(c, r);
+    server_.Send(c, r);
   };
   auto record = [&](uint32_t at, const UniverseEjectionRecord *e, int rc) {
     lv::CLVPacket r(MSG_EJECTION);
@@ -126,7 +127,7 @@ void Server::UniverseEjection(Conn *c, const lv::CLVPacket &p) {
       r.AddString(var::kEjectionComment, e->comment);
     }
     r.AddInt(var::kReason, rc);
-    Send(c, r);
+    server_.Send(c, r);
   };
   const bool isRecord = type == MSG_EJECTION_LOOKUP || type == MSG_EJECTION_NEXT || type == MSG_EJECTION_PREVIOUS;
   if (!IsAdmin(c)) return isRecord ? record(0, nullptr, LV_RC_UNAUTHORIZED) : result(LV_RC_UNAUTHORIZED);
@@ -161,15 +162,15 @@ void Server::UniverseEjection(Conn *c, const lv::CLVPacket &p) {
 }
 
 // Administrators change the universe settings; everybody logged in hears them.
-void Server::UniverseAttributesChange(Conn *c, const lv::CLVPacket &p) {
+void Universe::UniverseAttributesChange(Conn *c, const lv::CLVPacket &p) {
   if (!IsAdmin(c)) {
-    log_.Note(c->id, "universe attributes change refused: not an administrator");
+    server_.log().Note(c->id, "universe attributes change refused: not an administrator");
     return;
   }
   for (const lv::CLVPacketVar &v : p.vars()) {
-    if (v.id >= kUniverseAttributeSlots || v.id == 5 || v.id == 11) continue;  // build and time are the server's
-    if (v.type == lv::VAR_DATA && v.id == 25) {
-      universe_settings_[25] = std::string(reinterpret_cast<const char *>(v.Data()), std::min<uint32_t>(v.length, 255));
+    if (v.id >= kUniverseAttributeSlots || ServerKeepsUniverseSlot(v.id)) continue;
+    if (v.type == lv::VAR_DATA && UniverseSlotIsData(v.id)) {
+      universe_settings_[v.id] = std::string(reinterpret_cast<const char *>(v.Data()), std::min<uint32_t>(v.length, 255));
     } else if (v.type == lv::VAR_STRING && v.length <= 1000) {
       universe_settings_[v.id] = p.GetString(v.id);
     }
@@ -179,13 +180,13 @@ void Server::UniverseAttributesChange(Conn *c, const lv::CLVPacket &p) {
 }
 
 // Botgrams go to every login of the addressed citizen.
-void Server::Botgram(Conn *c, const lv::CLVPacket &p) {
+void Universe::Botgram(Conn *c, const lv::CLVPacket &p) {
   const UserSession *from = SessionOf(c);
   const int32_t to = p.GetInt(var::kBotgramTo);
   const std::string text = p.GetString(var::kBotgramText);
   int rc = 0;
   if (text.empty() || text.size() > 1000) rc = LV_RC_MESSAGE_LENGTH_BAD;
-  else if (!FindCitizen(to)) rc = LV_RC_NO_SUCH_CITIZEN;
+  else if (!server_.FindCitizen(to)) rc = LV_RC_NO_SUCH_CITIZEN;
   else {
     bool online = false;
     for (const auto &[s, u] : sessions_) online = online || u.citizen == to;
@@ -201,11 +202,11 @@ void Server::Botgram(Conn *c, const lv::CLVPacket &p) {
   }
   lv::CLVPacket r(MSG_BOTGRAM_RESULT);
   r.AddInt(var::kReason, rc);
-  Send(c, r);
+  server_.Send(c, r);
 }
 
 // Join requests and answers are relayed between citizens.
-void Server::Join(Conn *c, const lv::CLVPacket &p) {
+void Universe::Join(Conn *c, const lv::CLVPacket &p) {
   const UserSession *from = SessionOf(c);
   const int32_t to = p.GetInt(var::kCitizenNumber);
   lv::CLVPacket m(p.type());
@@ -221,7 +222,7 @@ void Server::Join(Conn *c, const lv::CLVPacket &p) {
 }
 
 // Custom avatar definitions per (citizen, session); only one's own may change.
-void Server::CavRequest(Conn *c, const lv::CLVPacket &p) {
+void Universe::CavRequest(Conn *c, const lv::CLVPacket &p) {
   const UserSession *u = SessionOf(c);
   const int32_t citizen = p.GetInt(var::kCavCitizen), session = p.GetInt(var::kCavSession);
   const auto key = std::make_pair(citizen, session);
@@ -232,7 +233,7 @@ void Server::CavRequest(Conn *c, const lv::CLVPacket &p) {
     auto it = cavs_.find(key);
     if (it != cavs_.end()) r.AddData(var::kCavDefinition, it->second.data(), it->second.size());
     r.AddInt(var::kReason, it == cavs_.end() ? LV_RC_NO_SUCH_CAV_TEMPLATE : 0);
-    return Send(c, r);
+    return server_.Send(c, r);
   }
   int rc = 0;
   if (citizen != u->citizen && !IsAdmin(c)) rc = LV_RC_UNAUTHORIZED;
@@ -249,13 +250,13 @@ void Server::CavRequest(Conn *c, const lv::CLVPacket &p) {
     n.AddInt(var::kCavCitizen, citizen);
     n.AddInt(var::kCavSession, session);
     for (auto &[s, o] : sessions_)
-      if (o.conn && o.conn != c) Send(o.conn, n);
+      if (o.conn && o.conn != c) server_.Send(o.conn, n);
   }
   lv::CLVPacket r(MSG_CAV_RESULT);
   r.AddInt(var::kCavCitizen, citizen);
   r.AddInt(var::kCavSession, session);
   r.AddInt(var::kReason, rc);
-  Send(c, r);
+  server_.Send(c, r);
 }
 
 }  // namespace lvs

@@ -1,6 +1,9 @@
 // One world: its settings and rights, the avatars present (connected clients
 // and scripted visitors), the objects by cell with their sequence numbers,
 // ejections and entry tickets. Everything runs on the server's one thread.
+// The class is spread over world_*.cpp by concern: requests, roster and
+// sight, objects and cells, ejections, settings and rights, terrain and the
+// extensions.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "config.h"
+#include "lv.h"
 #include "rules/cells.h"
 #include "rules/rights.h"
 #include "store.h"
@@ -23,6 +27,7 @@ namespace lvs {
 
 class Server;
 struct Conn;
+enum class ConnKind : uint8_t;
 
 struct Avatar {
   int32_t session = 0;
@@ -80,6 +85,10 @@ class World {
 
   void Tick(int64_t now_ms);
 
+  // The slot of a world attribute: its variable id in MSG_ATTRIBUTES and its
+  // key among the stored settings (world_settings.cpp).
+  static int Slot(lv_attribute attribute);
+
  private:
   struct Cell {
     int32_t seq = 0;
@@ -87,37 +96,73 @@ class World {
   };
   enum Right { kBotsR, kBuildR, kEjectR, kEminentR, kEnterR, kSpeakerR, kSpeakR, kTerrainR, kRightCount };
 
-  // Settings and rights.
-  std::string Setting(int index) const;
-  bool SettingBool(int index) const;
+  // Requests (world_requests.cpp): one route per message an entered avatar
+  // may send, with the right it needs and how a refusal is answered.
+  using Handler = void (World::*)(Avatar &, const lv::CLVPacket &);
+  enum class Need : uint8_t { kNothing, kCaretaker, kEjectRight };
+  enum class Refusal : uint8_t { kNote, kReply };  // a log note, or the message back with LV_RC_UNAUTHORIZED
+  struct Route {
+    uint16_t type;
+    ConnKind kind;
+    Handler handle;
+    Need need = Need::kNothing;
+    Refusal refusal = Refusal::kNote;
+    const char *refused = nullptr;  // the note when refused
+  };
+  static const Route kRoutes[];
+  static const Route *FindRoute(uint16_t type);
+  bool Allowed(const Route &route, Avatar &a);
+  void Ignore(Avatar &, const lv::CLVPacket &) {}
+  void StateChange(Avatar &a, const lv::CLVPacket &p);
+  void SayRequest(Avatar &a, const lv::CLVPacket &p);
+  void WhisperRequest(Avatar &a, const lv::CLVPacket &p);
+  void ConsoleMessage(Avatar &a, const lv::CLVPacket &p);
+  void Teleport(Avatar &a, const lv::CLVPacket &p);
+  void AvatarClick(Avatar &a, const lv::CLVPacket &p);
+  void ObjectClick(Avatar &a, const lv::CLVPacket &p);
+  void AddressRequest(Avatar &a, const lv::CLVPacket &p);
+  void ReloadRegistry(Avatar &a, const lv::CLVPacket &p);
+
+  // Settings and rights (world_settings.cpp).
+  std::string Setting(lv_attribute attribute) const;
+  bool SettingBool(lv_attribute attribute) const;
+  std::string SettingAt(int slot) const;
+  void ResetSettings();
   void RebuildRights();
   bool Has(Right r, int32_t citizen) const;
   bool Caretaker(int32_t citizen) const;
   void SendAttributes(Conn *c);
   void SendCapabilities(Conn *c, const Avatar &a);
+  void SendSettingsToAll();
+  void AttributesChange(Avatar &a, const lv::CLVPacket &p);
+  void AttributesReset(Avatar &a, const lv::CLVPacket &p);
+  void AttributesSend(Avatar &a, const lv::CLVPacket &p);
+  void WorldInstance(Avatar &a, const lv::CLVPacket &p);
 
-  // Avatars.
+  // Avatars in and out of sight, chat (world_roster.cpp).
   void HandleEnter(Conn *c, const lv::CLVPacket &p);
   void UpdateSight(Avatar &a, bool moved);
   void SendAvatar(Avatar &to, const Avatar &about, uint16_t type);
   void SendChat(Avatar &to, const Avatar &from, const std::string &text, int32_t chat_type);
   bool InSight(const Avatar &a, const Avatar &b) const;
   void Remove(std::unordered_map<int32_t, std::unique_ptr<Avatar>>::iterator it);
+  void AvatarSet(Avatar &a, const lv::CLVPacket &p);
+
+  // Ejections (world_ejections.cpp).
   void Eject(Avatar &by, const lv::CLVPacket &p);
   bool Ejected(int32_t citizen, uint32_t address, int64_t now_s);
   void EjectionRequest(Avatar &a, const lv::CLVPacket &p);
-  void AttributesSend(Avatar &a, const lv::CLVPacket &p);
-  void AvatarSet(Avatar &a, const lv::CLVPacket &p);
-  void WorldInstance(Avatar &a, const lv::CLVPacket &p);
 
-  // Objects.
+  // Objects and cells (world_objects.cpp).
   void ObjectAdd(Avatar &a, const lv::CLVPacket &p);
   void ObjectChange(Avatar &a, const lv::CLVPacket &p);
   void ObjectDelete(Avatar &a, const lv::CLVPacket &p);
   void ObjectQuery(Avatar &a, const lv::CLVPacket &p);
+  void Query3x3(Avatar &a, const lv::CLVPacket &p) { Query(a, p, 3); }
+  void Query5x5(Avatar &a, const lv::CLVPacket &p) { Query(a, p, 5); }
   void Query(Avatar &a, const lv::CLVPacket &p, int width);
   void CellNext(Avatar &a, const lv::CLVPacket &p);
-  void DeleteAll(Avatar &a);
+  void DeleteAll(Avatar &a, const lv::CLVPacket &p);
   int ReadPayload(const lv::CLVPacket &p, ObjectRecord *o) const;
   ObjectRecord *FindObject(int32_t id);
   ObjectRecord *FindByNumber(CellKey cell, int32_t number);
@@ -152,7 +197,7 @@ class World {
   void TerrainLoadNode(Avatar &a, const lv::CLVPacket &p);
   void TerrainQuery(Avatar &a, const lv::CLVPacket &p);
   void TerrainNext(Avatar &a, const lv::CLVPacket &p);
-  void TerrainDeleteAll(Avatar &a);
+  void TerrainDeleteAll(Avatar &a, const lv::CLVPacket &p);
   int CommitTerrain(Avatar &a, const std::map<std::pair<CellKey, int>, TerrainNode> &changed);
   void SendTerrainNode(Avatar &a, CellKey page, int key, const TerrainNode &n);
   void TerrainChanged(Avatar &a, const std::vector<CellKey> &pages);

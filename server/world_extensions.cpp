@@ -119,7 +119,6 @@ void World::HudClear(Avatar &a, const lv::CLVPacket &p) {
 
 void World::MoverRequest(Avatar &a, const lv::CLVPacket &p) {
   const uint16_t type = p.type();
-  if (!Caretaker(a.citizen)) return server_.log().Note(ConnId(a), "mover refused: not a caretaker");
   const int32_t etype = p.GetInt(var::kEntityType), id = p.GetInt(var::kEntityId);
   if (etype != 1) return server_.log().Note(ConnId(a), "mover refused: not a mover entity");
   if (type == MSG_MOVER_LINKS) {
@@ -171,7 +170,6 @@ void World::MoverRequest(Avatar &a, const lv::CLVPacket &p) {
 // Laser beams: caretakers only, to everybody else.
 
 void World::LaserBeam(Avatar &a, const lv::CLVPacket &p) {
-  if (!Caretaker(a.citizen)) return server_.log().Note(ConnId(a), "laser beam refused: not a caretaker");
   const std::string definition = p.GetString(var::kLaserBeamDefinition);
   if (definition.size() > kMaxLaserDefinition)
     return server_.log().Note(ConnId(a), "laser beam refused: definition too long");

@@ -189,24 +189,35 @@ void Server::ReapRetiredWorlds() {
 // ---------------------------------------------------------------------------
 // Requests
 
+namespace {
+constexpr ConnKind A = ConnKind::kAdmin;
+}  // namespace
+
+// clang-format off
+const Server::AdminRoute Server::kAdminRoutes[] = {
+    {MSG_ADMIN_LOGIN,             A, &Server::AdminLogin, false},
+    {MSG_ADMIN_WORLD_LIST,        A, &Server::AdminWorldList},
+    {MSG_ADMIN_WORLD_ADD,         A, &Server::AdminWorldAdd},
+    {MSG_ADMIN_WORLD_CHANGE,      A, &Server::AdminWorldChange},
+    {MSG_ADMIN_WORLD_DELETE,      A, &Server::AdminWorldDelete},
+    {MSG_ADMIN_WORLD_START,       A, &Server::AdminWorldStartStop},
+    {MSG_ADMIN_WORLD_STOP,        A, &Server::AdminWorldStartStop},
+    {MSG_ADMIN_WORLD_SET,         A, &Server::AdminWorldSelect},
+    {MSG_ADMIN_WORLD_GET,         A, &Server::AdminWorldSelect},
+    {MSG_ADMIN_WORLD_INSTANCE_SET, A, &Server::AdminWorldSelect},
+};
+// clang-format on
+
 bool Server::HandleAdmin(Conn *c, const lv::CLVPacket &p) {
-  if (p.type() == MSG_ADMIN_LOGIN) {
-    AdminLogin(c, p);
+  const AdminRoute *route = nullptr;
+  for (const AdminRoute &r : kAdminRoutes)
+    if (r.type == p.type() && r.kind == c->kind) route = &r;
+  if (route && !route->needs_login) {
+    (this->*route->handle)(c, p);
     return true;
   }
   if (!c->admin_in) return false;  // nothing but a login before a login
-  switch (p.type()) {
-    case MSG_ADMIN_WORLD_LIST: AdminWorldList(c, p); break;
-    case MSG_ADMIN_WORLD_ADD: AdminWorldAdd(c, p); break;
-    case MSG_ADMIN_WORLD_CHANGE: AdminWorldChange(c, p); break;
-    case MSG_ADMIN_WORLD_DELETE: AdminWorldDelete(c, p); break;
-    case MSG_ADMIN_WORLD_START:
-    case MSG_ADMIN_WORLD_STOP: AdminWorldStartStop(c, p); break;
-    case MSG_ADMIN_WORLD_SET:
-    case MSG_ADMIN_WORLD_GET:
-    case MSG_ADMIN_WORLD_INSTANCE_SET: AdminWorldSelect(c, p); break;
-    default: break;
-  }
+  if (route) (this->*route->handle)(c, p);
   return true;
 }
 

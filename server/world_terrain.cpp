@@ -55,7 +55,7 @@ bool DecodeTextures(const std::vector<uint8_t> &d, size_t n, std::vector<uint16_
 
 int32_t World::terrain_nodes() const { return terrain_node_count_; }
 
-bool World::OldWorld() const { return std::atoi(Setting(16).c_str()) < 73; }
+bool World::OldWorld() const { return std::atoi(Setting(LV_WORLD_BUILD_NUMBER).c_str()) < 73; }
 
 void World::LoadTerrain() {
   terrain_.clear();
@@ -252,11 +252,10 @@ void World::TerrainNext(Avatar &a, const lv::CLVPacket &p) {
   server_.Send(a.conn, r);
 }
 
-void World::TerrainDeleteAll(Avatar &a) {
+// Caretakers only (the route says so).
+void World::TerrainDeleteAll(Avatar &a, const lv::CLVPacket &) {
   int rc = 0;
-  if (!Caretaker(a.citizen)) {
-    rc = LV_RC_UNAUTHORIZED;
-  } else if (!server_.store().DeleteTerrain(cfg_.name)) {
+  if (!server_.store().DeleteTerrain(cfg_.name)) {
     server_.log().Note(a.conn ? a.conn->id : 0, "store: " + server_.store().last_error());
     rc = LV_RC_UNABLE_TO_UPDATE_TERRAIN;
   } else {
