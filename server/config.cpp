@@ -70,7 +70,8 @@ bool ParseDuration(const std::string &text, int64_t *ms) {
   if (t.empty()) return false;
   char *end = nullptr;
   const double v = std::strtod(t.c_str(), &end);
-  if (*end != '\0' || v < 0 || v > 1e9) return false;
+  // Written so that "nan" fails too: it compares false with everything.
+  if (*end != '\0' || !(v >= 0 && v <= 1e9)) return false;
   *ms = static_cast<int64_t>(v * static_cast<double>(scale));
   return true;
 }
@@ -78,8 +79,14 @@ bool ParseDuration(const std::string &text, int64_t *ms) {
 int WorldSettingIndex(const std::string &key) {
   std::string k = Lower(Trim(key));
   if (!k.empty() && std::all_of(k.begin(), k.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-    const int n = std::atoi(k.c_str());
-    return n < lv::wire::kWorldAttributeSlots ? n : -1;
+    // Digit by digit: a long number must neither overflow nor wrap round
+    // into a valid index.
+    int n = 0;
+    for (char c : k) {
+      n = n * 10 + (c - '0');
+      if (n >= lv::wire::kWorldAttributeSlots) return -1;
+    }
+    return n;
   }
   if (k.rfind("lv_world_", 0) == 0) k = k.substr(9);
   for (const auto &a : lv::wire::WorldAttributes()) {

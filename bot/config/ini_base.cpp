@@ -149,7 +149,12 @@ bool CIniBase::SaveAll(const std::string& path, bool reportFailures) {
   CIniFileManager old;
   old.ReadSection(path, kCustomColors);
   if (CIniFileManager::Section* colours = old.FindSection(kCustomColors)) {
-    for (const auto& entry : colours->entries) image.Set(kCustomColors, entry.key(), entry.value());
+    for (const auto& entry : colours->entries) {
+      // A line without "=" is no entry: written back as "=line" it would
+      // only be dropped by the next load.
+      if (entry.key().empty()) continue;
+      image.Set(kCustomColors, entry.key(), entry.value());
+    }
   }
   std::string error;
   if (!image.Write(path, &error)) {

@@ -58,6 +58,10 @@ TEST(ConfigTest, RejectsBadInputWithTheLine) {
       {"[world Beta]\n[visitor Bo]\nworld = Beta\nat 1s dance", "line 4: unknown script action dance"},
       {"[visitor Bo]\nworld = Nowhere", "line 0: visitor Bo names an unknown world"},
       {"[citizen 2]\nname = Al", "line 0: citizen Al has no password"},
+      // Not numbers of the range, though strtod and atoi would take them.
+      {"[world Beta]\n[visitor Bo]\nworld = Beta\nat nan say hi", "line 4: bad time nan"},
+      {"[world Beta]\n4294967296 = 1", "line 2: unknown world setting 4294967296"},
+      {"[world Beta]\n99999999999999999999 = 1", "line 2: unknown world setting 99999999999999999999"},
   };
   for (const Case &c : cases) {
     Config cfg;
