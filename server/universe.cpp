@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "lv.h"
+#include "route_table.h"
 #include "server.h"
 #include "universe.h"
 #include "wire/message_catalog.h"
@@ -109,15 +110,7 @@ const Universe::Route Universe::kRoutes[] = {
 };
 // clang-format on
 
-const Universe::Route *Universe::FindRoute(uint16_t type) {
-  static const std::unordered_map<uint16_t, const Route *> by_type = [] {
-    std::unordered_map<uint16_t, const Route *> m;
-    for (const Route &r : kRoutes) m.emplace(r.type, &r);
-    return m;
-  }();
-  auto it = by_type.find(type);
-  return it == by_type.end() ? nullptr : it->second;
-}
+const Universe::Route *Universe::FindRoute(uint16_t type) { return FindRouteIn(kRoutes, type); }
 
 bool Universe::HandlePacket(Conn *c, const lv::CLVPacket &p) {
   const Route *route = FindRoute(p.type());

@@ -22,8 +22,18 @@ constexpr size_t kMaxObjectData = 4093;
 // the object budget.
 constexpr size_t kMaxAnswerBytes = kMaxQueuedOutput / 4;
 
-}  // namespace
+// Number, position and orientation, as an add or a change gives them.
+void ReadPlacement(const lv::CLVPacket &p, ObjectRecord *o) {
+  o->number = p.GetInt(var::kObjectNumber);
+  o->x = p.GetInt(var::kObjectX);
+  o->y = p.GetInt(var::kObjectY);
+  o->z = p.GetInt(var::kObjectZ);
+  o->yaw = p.GetInt(var::kObjectYaw);
+  o->tilt = p.GetInt(var::kObjectTilt);
+  o->roll = p.GetInt(var::kObjectRoll);
+}
 
+}  // namespace
 
 ObjectRecord *World::FindObject(int32_t id) {
   auto it = objects_.find(id);
@@ -126,13 +136,7 @@ void World::BroadcastObject(uint16_t type, int32_t session, const ObjectRecord &
 
 void World::ObjectAdd(Avatar &a, const lv::CLVPacket &p) {
   ObjectRecord o;
-  o.number = p.GetInt(var::kObjectNumber);
-  o.x = p.GetInt(var::kObjectX);
-  o.y = p.GetInt(var::kObjectY);
-  o.z = p.GetInt(var::kObjectZ);
-  o.yaw = p.GetInt(var::kObjectYaw);
-  o.tilt = p.GetInt(var::kObjectTilt);
-  o.roll = p.GetInt(var::kObjectRoll);
+  ReadPlacement(p, &o);
   o.owner = a.citizen;
   o.timestamp = static_cast<int32_t>(std::time(nullptr));
   if (p.type() == MSG_OBJECT_LOAD) {
@@ -175,13 +179,7 @@ void World::ObjectChange(Avatar &a, const lv::CLVPacket &p) {
     return ObjectResult(a.conn, p, LV_RC_NOT_CHANGE_OWNER, nullptr);
   ObjectRecord o;
   o.id = next_object_id_;
-  o.number = p.GetInt(var::kObjectNumber);
-  o.x = p.GetInt(var::kObjectX);
-  o.y = p.GetInt(var::kObjectY);
-  o.z = p.GetInt(var::kObjectZ);
-  o.yaw = p.GetInt(var::kObjectYaw);
-  o.tilt = p.GetInt(var::kObjectTilt);
-  o.roll = p.GetInt(var::kObjectRoll);
+  ReadPlacement(p, &o);
   o.owner = old->owner;
   o.timestamp = static_cast<int32_t>(std::time(nullptr));
   if (int rc = ReadPayload(p, &o)) return ObjectResult(a.conn, p, rc, nullptr);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "lv.h"
+#include "route_table.h"
 #include "server.h"
 #include "wire/message_catalog.h"
 #include "world.h"
@@ -88,15 +89,7 @@ const World::Route World::kRoutes[] = {
 };
 // clang-format on
 
-const World::Route *World::FindRoute(uint16_t type) {
-  static const std::unordered_map<uint16_t, const Route *> by_type = [] {
-    std::unordered_map<uint16_t, const Route *> m;
-    for (const Route &r : kRoutes) m.emplace(r.type, &r);
-    return m;
-  }();
-  auto it = by_type.find(type);
-  return it == by_type.end() ? nullptr : it->second;
-}
+const World::Route *World::FindRoute(uint16_t type) { return FindRouteIn(kRoutes, type); }
 
 bool World::Allowed(const Route &route, Avatar &a) {
   const bool granted = route.need == Need::kNothing     ? true
