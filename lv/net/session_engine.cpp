@@ -1,5 +1,6 @@
 #include "net/session_engine.h"
 
+#include <poll.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -56,11 +57,26 @@ CSessionEngine::~CSessionEngine() {
   universe_.Shutdown();
 }
 
-void CSessionEngine::Sleep(int milliseconds) {
-  if (SleepHook())
+double CSessionEngine::Sleep(int milliseconds, std::initializer_list<const CLVSocketBase *> watched) {
+  if (SleepHook()) {
     SleepHook()(milliseconds);
-  else
+    return milliseconds;
+  }
+  // Waking on the sockets, not after a fixed nap, lets a reply that is
+  // already on its way end the wait at once.
+  pollfd fds[4];
+  nfds_t count = 0;
+  for (const CLVSocketBase *socket : watched) {
+    if (socket == nullptr || socket->fd() < 0 || count == std::size(fds)) continue;
+    const short events = socket->state() == CLVSocketBase::kConnecting ? POLLIN | POLLOUT : POLLIN;
+    fds[count++] = {socket->fd(), events, 0};
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (count == 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  else
+    ::poll(fds, count, milliseconds);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool CSessionEngine::Suppressed() const { return instance_.destroyed; }
@@ -127,11 +143,10 @@ int CSessionEngine::AwaitUniverse() {
     universe_.reason = LV_RC_CONNECTION_LOST;
     return code;
   };
-  for (int elapsed = 0; universe_.state() == CLVSocket::kConnecting;) {
+  for (double elapsed = 0; universe_.state() == CLVSocket::kConnecting;) {
     universe_.PollRounds(NowSeconds());
     if (universe_.state() != CLVSocket::kConnecting) break;
-    Sleep(kSyncStepMs);
-    elapsed += kSyncStepMs;
+    elapsed += Sleep(kSyncStepMs, {&universe_});
     if (elapsed > kSyncLimitMs) return fail(LV_RC_TIMEOUT);
   }
   if (!universe_.Connected()) return fail(LV_RC_UNABLE_TO_CONTACT_UNIVERSE);
@@ -163,23 +178,22 @@ int CSessionEngine::ConnectAdmin(uint32_t address, int port, std::string passwor
 int CSessionEngine::WaitAdminLogin() {
   constexpr int kStepMs = 5, kLimitMs = 6000;
   DispatchScope scope;
-  int elapsed = 0;
+  double elapsed = 0;
   while (world_.state() == CLVSocket::kConnecting) {
     world_.PollRounds(NowSeconds());
     if (world_.state() != CLVSocket::kConnecting) break;
     if (elapsed >= kLimitMs) return LV_RC_TIMEOUT;
-    Sleep(kStepMs);
-    elapsed += kStepMs;
+    elapsed += Sleep(kStepMs, {&world_});
   }
   // The login reply, or the end of the connection, settles the outcome. A
   // refusing server closes right after its reply, often in the same poll.
-  for (elapsed = 0; !adminAnswered_; elapsed += kStepMs) {
+  for (elapsed = 0; !adminAnswered_;) {
     if (!world_.Connected() && world_.state() != CLVSocket::kConnecting)
       return world_.reason != 0 ? world_.reason : LV_RC_UNABLE_TO_CONTACT_WORLD;
     if (elapsed >= kLimitMs) return LV_RC_TIMEOUT;
     world_.PollRounds(NowSeconds());
     if (adminAnswered_) break;
-    Sleep(kStepMs);
+    elapsed += Sleep(kStepMs, {&world_});
   }
   return adminReason_;
 }
@@ -225,7 +239,7 @@ int CSessionEngine::WaitFor(CLVPollBase &connection, int type) {
   connection.receivedType = 0;
   connection.awaitedType = type;
   DispatchScope scope;
-  for (int elapsed = 0; elapsed <= kSyncLimitMs; elapsed += kSyncStepMs) {
+  for (double elapsed = 0; elapsed <= kSyncLimitMs;) {
     if (connection.state() == CLVSocket::kIdle || connection.state() == CLVSocket::kClosed ||
         connection.state() == CLVSocket::kFailed) {
       break;
@@ -236,7 +250,7 @@ int CSessionEngine::WaitFor(CLVPollBase &connection, int type) {
       connection.awaitedType = 0;
       return 0;
     }
-    Sleep(kSyncStepMs);
+    elapsed += Sleep(kSyncStepMs, {&connection});
   }
   connection.awaitedType = 0;
   return LV_RC_TIMEOUT;
@@ -253,7 +267,7 @@ int CSessionEngine::WaitQueryEnd() {
     if (universe_.Poll(NowSeconds()) != 0 || universe_.errorFlag()) return LV_RC_TIMEOUT;
     if (world_.lastType == MSG_QUERY_PARTIAL || world_.lastType == MSG_QUERY_COMPLETE) return 0;
     if (TickMs() - start > static_cast<uint64_t>(kSyncLimitMs)) return LV_RC_TIMEOUT;
-    Sleep(1);
+    Sleep(1, {&world_, &universe_});
   }
 }
 
@@ -503,11 +517,11 @@ void CSessionEngine::Watchdog(int64_t now) {
       return;
     }
     DispatchScope scope;
-    for (int elapsed = 0; elapsed < 2000 && !world_.Connected() && entering_; elapsed += kSyncStepMs) {
+    for (double elapsed = 0; elapsed < 2000 && !world_.Connected() && entering_;) {
       universe_.PollRounds(NowSeconds());
       world_.PollRounds(NowSeconds());
       if (world_.Connected()) break;
-      Sleep(kSyncStepMs);
+      elapsed += Sleep(kSyncStepMs, {&universe_, &world_});
     }
     if (!world_.Connected()) {
       LeaveWorld();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,11 @@ class CSessionEngine final : public ISession {
   void FailCreate();
   void ClearWorldRequests();
   bool SendsHeartbeats(const CLVPollBase &connection) const;
-  void Sleep(int milliseconds);
+  // One step of a synchronous wait: up to `milliseconds`, over sooner when
+  // one of `watched` becomes readable (or, while connecting, writable).
+  // Returns the milliseconds the wait counts for the step: the time that
+  // really passed, or the whole step under a sleep hook.
+  double Sleep(int milliseconds, std::initializer_list<const CLVSocketBase *> watched = {});
   void SendHello(CLVPollBase &connection);
   void SendWorldLogin();
   void SendAdminLogin();
