@@ -55,6 +55,7 @@ bool Prepare() {
   static bool ready = false;
   if (ready) return true;
   g_server = new LvServerProcess(kConfig);
+  g_server->logMessages = false;
   if (!g_server->Start()) return false;
   std::atexit([] { delete g_server; });
   lv_init(LV_BUILD);

@@ -41,6 +41,7 @@ LvServerProcess *g_server = nullptr;
 LvServerProcess &Server() {
   if (g_server == nullptr) {
     g_server = new LvServerProcess(kConfig);
+    g_server->logMessages = false;
     if (!g_server->Start()) std::fprintf(stderr, "lvserver did not start: %s\n", g_server->startLine().c_str());
     std::atexit([] { delete g_server; });  // stops the server and removes its files
   }

@@ -35,6 +35,10 @@ class LvServerProcess {
     std::filesystem::remove_all(dir_, ignored);
   }
 
+  // Tests read the message log; benchmarks measure the server as it runs
+  // by default, without one.
+  bool logMessages = true;
+
   // Starts the server (again, on the same port when restarting). False when
   // it did not print its start line within ten seconds.
   bool Start() {
@@ -48,8 +52,13 @@ class LvServerProcess {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execl(LVSERVER_PATH, "lvserver", "--config", (dir_ + "/lvserver.conf").c_str(), "--port", portArg.c_str(),
-            "--data", (dir_ + "/data").c_str(), "--log", (dir_ + "/messages.log").c_str(), nullptr);
+      const std::string config = dir_ + "/lvserver.conf", data = dir_ + "/data", log = dir_ + "/messages.log";
+      if (logMessages)
+        execl(LVSERVER_PATH, "lvserver", "--config", config.c_str(), "--port", portArg.c_str(), "--data",
+              data.c_str(), "--log", log.c_str(), nullptr);
+      else
+        execl(LVSERVER_PATH, "lvserver", "--config", config.c_str(), "--port", portArg.c_str(), "--data",
+              data.c_str(), nullptr);
       _exit(127);
     }
     close(out[1]);
