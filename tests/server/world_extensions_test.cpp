@@ -337,7 +337,9 @@ TEST_F(WorldExtensionsTest, WorldCustomAvatarsBelongToTheirCitizen) {
     auto r = send(*st.by, st.type, st.citizen, s, st.type == MSG_CAV ? "" : st.definition);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->GetInt(var::kReason), st.rc);
-    if (st.type == MSG_CAV && st.rc == 0) EXPECT_EQ(DataOf(*r, var::kCavDefinition), Bytes(st.definition));
+    if (st.type == MSG_CAV && st.rc == 0) {
+      EXPECT_EQ(DataOf(*r, var::kCavDefinition), Bytes(st.definition));
+    }
     for (Visitor *v : all) {
       if (v == st.by) continue;
       Barrier(*st.by, *v);
