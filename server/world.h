@@ -166,6 +166,8 @@ class World {
   int ReadPayload(const lv::CLVPacket &p, ObjectRecord *o) const;
   ObjectRecord *FindObject(int32_t id);
   ObjectRecord *FindByNumber(CellKey cell, int32_t number);
+  // A change in `cell`: it and its sector take sequence number `seq`.
+  void MarkChanged(CellKey cell, int32_t seq);
   void Place(const ObjectRecord &o);
   void Unplace(const ObjectRecord &o);
   void AddObjectVars(lv::CLVPacket &p, const ObjectRecord &o) const;

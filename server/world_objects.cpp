@@ -22,6 +22,9 @@ constexpr size_t kMaxObjectData = 4093;
 // the object budget.
 constexpr size_t kMaxAnswerBytes = kMaxQueuedOutput / 4;
 
+// The cell an object stands in.
+CellKey CellOfObject(const ObjectRecord &o) { return {lv::CellOfCoordinate(o.x), lv::CellOfCoordinate(o.z)}; }
+
 // Number, position and orientation, as an add or a change gives them.
 void ReadPlacement(const lv::CLVPacket &p, ObjectRecord *o) {
   o->number = p.GetInt(var::kObjectNumber);
@@ -50,13 +53,18 @@ ObjectRecord *World::FindByNumber(CellKey cell, int32_t number) {
   return nullptr;
 }
 
+void World::MarkChanged(CellKey cell, int32_t seq) {
+  cells_[cell].seq = seq;
+  sector_seq_[{lv::SectorOfCell(cell.first), lv::SectorOfCell(cell.second)}] = seq;
+}
+
 void World::Place(const ObjectRecord &o) {
-  const CellKey key{lv::CellOfCoordinate(o.x), lv::CellOfCoordinate(o.z)};
+  const CellKey key = CellOfObject(o);
   cells_[key].objects.push_back(o.id);
 }
 
 void World::Unplace(const ObjectRecord &o) {
-  auto it = cells_.find({lv::CellOfCoordinate(o.x), lv::CellOfCoordinate(o.z)});
+  auto it = cells_.find(CellOfObject(o));
   if (it != cells_.end()) std::erase(it->second.objects, o.id);
 }
 
@@ -153,15 +161,14 @@ void World::ObjectAdd(Avatar &a, const lv::CLVPacket &p) {
     return ObjectResult(a.conn, p, LV_RC_NO_BUILD_RIGHTS, nullptr);
   if (int rc = ReadPayload(p, &o)) return ObjectResult(a.conn, p, rc, nullptr);
   o.id = next_object_id_++;
-  const CellKey cell{lv::CellOfCoordinate(o.x), lv::CellOfCoordinate(o.z)};
+  const CellKey cell = CellOfObject(o);
   const int32_t seq = seq_ + 1;
   if (!server_.store().AddObject(cfg_.name, o, cell, seq)) {
     server_.log().Note(a.conn ? a.conn->id : 0, "store: " + server_.store().last_error());
     return ObjectResult(a.conn, p, LV_RC_UNABLE_TO_STORE, nullptr);
   }
   seq_ = seq;
-  cells_[cell].seq = seq;
-  sector_seq_[{lv::SectorOfCell(cell.first), lv::SectorOfCell(cell.second)}] = seq;
+  MarkChanged(cell, seq);
   Place(o);
   const ObjectRecord &stored = objects_[o.id] = o;
   ObjectResult(a.conn, p, 0, &stored);
@@ -184,19 +191,19 @@ void World::ObjectChange(Avatar &a, const lv::CLVPacket &p) {
   o.timestamp = static_cast<int32_t>(std::time(nullptr));
   if (int rc = ReadPayload(p, &o)) return ObjectResult(a.conn, p, rc, nullptr);
   const ObjectRecord before = *old;
-  const CellKey old_cell{lv::CellOfCoordinate(before.x), lv::CellOfCoordinate(before.z)};
-  const CellKey cell{lv::CellOfCoordinate(o.x), lv::CellOfCoordinate(o.z)};
+  const CellKey old_cell = CellOfObject(before);
+  const CellKey cell = CellOfObject(o);
   const int32_t seq = seq_ + 1;
-  if (!server_.store().ReplaceObject(cfg_.name, before.id, old_cell, o, cell, seq))
+  if (!server_.store().ReplaceObject(cfg_.name, before.id, old_cell, o, cell, seq)) {
+    server_.log().Note(a.conn ? a.conn->id : 0, "store: " + server_.store().last_error());
     return ObjectResult(a.conn, p, LV_RC_UNABLE_TO_STORE, nullptr);
+  }
   ++next_object_id_;
   seq_ = seq;
   Unplace(before);
   objects_.erase(before.id);
-  for (const CellKey &k : {old_cell, cell}) {
-    cells_[k].seq = seq;
-    sector_seq_[{lv::SectorOfCell(k.first), lv::SectorOfCell(k.second)}] = seq;
-  }
+  MarkChanged(old_cell, seq);
+  MarkChanged(cell, seq);
   Place(o);
   const ObjectRecord &stored = objects_[o.id] = o;
   ObjectResult(a.conn, p, 0, &stored);
@@ -216,15 +223,16 @@ void World::ObjectDelete(Avatar &a, const lv::CLVPacket &p) {
   if (o->owner != a.citizen && !Caretaker(a.citizen) && !Has(kEminentR, a.citizen))
     return ObjectResult(a.conn, p, LV_RC_NOT_DELETE_OWNER, nullptr);
   const ObjectRecord gone = *o;
-  const CellKey cell{lv::CellOfCoordinate(gone.x), lv::CellOfCoordinate(gone.z)};
+  const CellKey cell = CellOfObject(gone);
   const int32_t seq = seq_ + 1;
-  if (!server_.store().DeleteObject(cfg_.name, gone.id, cell, seq))
+  if (!server_.store().DeleteObject(cfg_.name, gone.id, cell, seq)) {
+    server_.log().Note(a.conn ? a.conn->id : 0, "store: " + server_.store().last_error());
     return ObjectResult(a.conn, p, LV_RC_UNABLE_TO_STORE, nullptr);
+  }
   seq_ = seq;
   Unplace(gone);
   objects_.erase(gone.id);
-  cells_[cell].seq = seq;
-  sector_seq_[{lv::SectorOfCell(cell.first), lv::SectorOfCell(cell.second)}] = seq;
+  MarkChanged(cell, seq);
   ObjectResult(a.conn, p, 0, &gone);
   BroadcastObject(MSG_OBJECT_DELETE, a.session, gone, seq);
 }
