@@ -230,6 +230,7 @@ void CIniFileManager::Invalidate(Section& section) {
 }
 
 void CIniFileManager::IndexUpTo(Section& section) {
+  constexpr std::size_t kSmallSection = 256;
   const std::size_t size = section.entries.size();
   if (section.indexed == size) return;
   // A key's home slot comes from the top bits of its hash, so inserting in
@@ -263,6 +264,13 @@ void CIniFileManager::IndexUpTo(Section& section) {
   }
   section.slots.assignZero(capacity);
   section.shift = 32 - bits;
+  // A small table stays in cache whatever the order: file order is enough,
+  // and spares the sort's bucket table on every small section.
+  if (size <= kSmallSection) {
+    for (std::size_t i = 0; i < size; ++i) place(static_cast<std::uint32_t>(i));
+    section.indexed = size;
+    return;
+  }
   // Stable counting sort by the top bits of the hash: equal keys keep their
   // file order, so the first of them still wins, and the inserts below walk
   // the table from front to back instead of jumping around it.
@@ -337,7 +345,7 @@ CIniFileManager::Section& CIniFileManager::SectionForAppend(std::string_view nam
 char* CIniFileManager::Allocate(std::size_t size) {
   if (chunkLeft_ < size) {
     std::size_t chunk = std::max<std::size_t>(64 * 1024, size);
-    chunks_.push_back(std::make_unique<char[]>(chunk));
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));  // written before read
     chunkPos_ = chunks_.back().get();
     chunkLeft_ = chunk;
   }
