@@ -149,16 +149,6 @@ void CLVSocket::RaiseSendBufferFor(size_t length, int64_t now) {
   shrinkDeadline_ = now + kShrinkDelaySeconds;
 }
 
-bool CLVSocket::Writable() {
-  short revents = 0;
-  return fd_ >= 0 && PollFor(fd_, POLLOUT, &revents) && (revents & POLLOUT);
-}
-
-bool CLVSocket::Readable() {
-  short revents = 0;
-  return fd_ >= 0 && PollFor(fd_, POLLIN, &revents) && (revents & (POLLIN | POLLHUP | POLLERR));
-}
-
 int CLVSocket::SendNow(const uint8_t *data, size_t length, size_t *taken) {
   *taken = 0;
   ssize_t n;
@@ -202,17 +192,17 @@ int CLVSocket::Send(const uint8_t *data, size_t length) {
   lastSend_ = now;
   if (queue_.empty() && owner) {
     if (adaptiveBuffers_ && length > static_cast<size_t>(recordedSendBuffer_)) RaiseSendBufferFor(length, now);
-    if (Writable()) {
-      size_t taken = 0;
-      int rc = SendNow(data, length, &taken);
-      if (rc < 0) {
-        Fail(-rc);
-        return -rc;
-      }
-      data += taken;
-      length -= taken;
-      if (length == 0) return 0;
+    // Straight to the socket: a full one says so (EAGAIN) and the rest is
+    // queued, so asking poll first would only cost a system call.
+    size_t taken = 0;
+    int rc = SendNow(data, length, &taken);
+    if (rc < 0) {
+      Fail(-rc);
+      return -rc;
     }
+    data += taken;
+    length -= taken;
+    if (length == 0) return 0;
   }
   if (queue_.size() > kQueueSoftLimit && owner) {
     int rc = FlushQueue();
@@ -232,7 +222,6 @@ int CLVSocket::FlushQueue() {
   if (state_ != kConnected) return 0;
   std::vector<uint8_t> staging;
   for (int round = 0; round < 16 && !queue_.empty(); ++round) {
-    if (!Writable()) return 0;
     size_t merged = 1;
     const std::vector<uint8_t> *block = &queue_.front().bytes;
     if (queue_.size() > 1 && queue_.front().bytes.size() <= kStagingSize) {
@@ -314,12 +303,13 @@ void CLVSocket::ApplyReceivePolicy(int64_t now) {
   }
 }
 
-int CLVSocket::ReadOnce(int64_t now, bool *gotData) {
+int CLVSocket::ReadOnce(int64_t now, bool *gotData, bool *drained) {
   *gotData = false;
-  if (errorFlag_) return 0;
+  *drained = false;
+  if (errorFlag_ || fd_ < 0) return 0;
   if (receiveCapacity_ - receiveLength_ < 1024) ApplyReceivePolicy(now);
   size_t free = receiveCapacity_ - receiveLength_;
-  if (free <= 10 || !Readable()) return 0;
+  if (free <= 10) return 0;
   if (!receive_) receive_.reset(new uint8_t[receiveCapacity_]);
   ssize_t n = ::recv(fd_, receive_.get() + receiveLength_, free, 0);
   if (n > 0) {
@@ -327,11 +317,16 @@ int CLVSocket::ReadOnce(int64_t now, bool *gotData) {
     bytesReceived_ += static_cast<size_t>(n);
     lastReceive_ = now;
     *gotData = true;
+    // Less than there was room for: the socket had nothing more just now.
+    *drained = static_cast<size_t>(n) < free;
     if (adaptiveBuffers_ && n > (2 * recordedReceiveBuffer_) / 3) SetReceiveBuffer();
     OnDataReceived(now);
     return 0;
   }
-  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;  // nothing after all
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) {  // nothing after all
+    *drained = true;
+    return 0;
+  }
   int error = n == 0 ? (PendingError(fd_) ? MapErrno(PendingError(fd_)) : kErrConnectionReset) : MapErrno(errno);
   Fail(error);
   return error;
@@ -375,11 +370,13 @@ int CLVSocket::Poll(int64_t now) {
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     OnConnected();
   }
+  // Reads until the socket is drained: the wait loop's poll said there is
+  // something, and whatever comes after the last read is the next pass's.
   for (int read = 0; readable && read < 10 && state_ == kConnected; ++read) {
-    bool gotData = false;
-    int rc = ReadOnce(now, &gotData);
+    bool gotData = false, drained = false;
+    int rc = ReadOnce(now, &gotData, &drained);
     if (rc != 0) return rc;
-    if (!gotData && receiveCapacity_ - receiveLength_ >= 2048) break;
+    if (drained || (!gotData && receiveCapacity_ - receiveLength_ >= 2048)) break;
   }
   return state_ == kConnected && writable ? FlushQueue() : 0;
 }

@@ -132,14 +132,12 @@ class CLVSocket : public CLVSocketBase {
   int FlushQueue();
   // 1 written, 0 nothing could be written, <0 -error.
   int SendNow(const uint8_t *data, size_t length, size_t *taken);
-  bool Writable();
-  bool Readable();
   void ApplyReceivePolicy(int64_t now);
   void ResizeReceive(size_t capacity);
   void SetSendBuffer(int extra);
   void SetReceiveBuffer();
   void RaiseSendBufferFor(size_t length, int64_t now);
-  int ReadOnce(int64_t now, bool *gotData);
+  int ReadOnce(int64_t now, bool *gotData, bool *drained);
 };
 
 }  // namespace lv
