@@ -166,10 +166,59 @@ BENCHMARK(BM_ChatRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Itera
 void BM_TcpEchoRoundTrip(benchmark::State &state) { TcpEchoRoundTrip(state); }
 BENCHMARK(BM_TcpEchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
+// ---- and through a relay that sleeps in epoll, the clients polling as lv_wait(0) does.
+
+void BM_TcpRelayRoundTrip(benchmark::State &state) { TcpRelayRoundTrip(state); }
+BENCHMARK(BM_TcpRelayRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 // ---- many idle instances in one process.
 
+// Joins through the callbacks: up to `inFlight` instances are logging in or
+// entering at once, so one instance's key generation overlaps the server's
+// work for the others instead of waiting for it.
+struct AsyncJoins {
+  std::vector<lv_handle> joined;
+  int failed = 0;
+};
+AsyncJoins *g_joins = nullptr;
+
+void OnJoinLogin(int rc) {
+  if (rc != 0 || lv_enter("Beta") != 0) ++g_joins->failed;
+}
+void OnJoinEnter(int rc) {
+  if (rc != 0)
+    ++g_joins->failed;
+  else
+    g_joins->joined.push_back(lv_instance());
+}
+
+std::vector<lv_handle> JoinInFlight(int count, int inFlight) {
+  AsyncJoins joins;
+  g_joins = &joins;
+  lv_callback_set(LV_CALLBACK_LOGIN, OnJoinLogin);
+  lv_callback_set(LV_CALLBACK_ENTER, OnJoinEnter);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+  int started = 0;
+  auto settled = [&] { return static_cast<int>(joins.joined.size()) + joins.failed; };
+  while (settled() < count && std::chrono::steady_clock::now() < deadline) {
+    for (; started < count && started - settled() < inFlight; ++started) {
+      lv_handle h = nullptr;
+      if (CreateAndLogin(Server().port(), 2, "alice-secret", ("Idle" + std::to_string(started)).c_str(), &h) != 0)
+        ++joins.failed;
+    }
+    lv_wait(0);
+  }
+  lv_callback_set(LV_CALLBACK_LOGIN, nullptr);
+  lv_callback_set(LV_CALLBACK_ENTER, nullptr);
+  g_joins = nullptr;
+  return std::move(joins.joined);
+}
+
+// Arguments: instances, and how many join at once (1: each one's login and
+// entry are waited for before the next starts).
 void BM_ThousandIdleInstances(benchmark::State &state) {
   const int count = static_cast<int>(state.range(0));
+  const int inFlight = static_cast<int>(state.range(1));
   RaiseDescriptorLimit();
   for (auto _ : state) {
     lv_init(LV_BUILD);
@@ -177,8 +226,12 @@ void BM_ThousandIdleInstances(benchmark::State &state) {
     const double serverJoinCpu = ProcessCpuSeconds(Server().pid());
     auto start = std::chrono::steady_clock::now();
     std::vector<lv_handle> joined;
-    for (int i = 0; i < count; ++i)
-      if (lv_handle h = Join("Idle" + std::to_string(i))) joined.push_back(h);
+    if (inFlight > 1) {
+      joined = JoinInFlight(count, inFlight);
+    } else {
+      for (int i = 0; i < count; ++i)
+        if (lv_handle h = Join("Idle" + std::to_string(i))) joined.push_back(h);
+    }
     double joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["server_join_cpu_s"] = ProcessCpuSeconds(Server().pid()) - serverJoinCpu;
     // Let the arrivals settle (every instance has heard of every other one),
@@ -225,7 +278,11 @@ void BM_ThousandIdleInstances(benchmark::State &state) {
     lv_term();
   }
 }
-BENCHMARK(BM_ThousandIdleInstances)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ThousandIdleInstances)
+    ->Args({1000, 1})
+    ->Args({1000, 32})
+    ->ArgNames({"instances", "in_flight"})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
