@@ -27,9 +27,16 @@ bool MessageLog::Open(const std::string &path) {
 
 bool MessageLog::IsSecret(uint16_t type, uint16_t id) {
   using namespace lv::wire;
-  // Positional families first: small ids are attribute indices there.
-  if (type == MSG_ATTRIBUTES || type == MSG_ATTRIBUTES_CHANGE) return id == 74 || id == 153 || id == 25;
-  if (type == MSG_WORLD_ATTRIBUTES_SEND) return id == 75 || id == 154;
+  // Positional families first: small ids are attribute indices there (one
+  // more than the index in a world attributes send), and the attributes that
+  // travel as data are the object passwords.
+  auto passwordAt = [](std::span<const IndexedAttribute> family, int index) {
+    const IndexedAttribute *a = FindByIndex(family, index);
+    return a != nullptr && a->asData;
+  };
+  if (type == MSG_ATTRIBUTES || type == MSG_ATTRIBUTES_CHANGE)
+    return passwordAt(UniverseAttributes(), id) || passwordAt(WorldAttributes(), id);
+  if (type == MSG_WORLD_ATTRIBUTES_SEND) return id > 0 && passwordAt(WorldAttributes(), id - 1);
   if (type == MSG_QUERY || type == MSG_QUERY_5X5 || type == MSG_WORLD_CAPABILITIES) return false;
   switch (id) {
     case var::kCitizenPassword:

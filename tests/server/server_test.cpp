@@ -332,12 +332,25 @@ TEST_F(ServerTest, GarbageDropsOnlyTheClientThatSentIt) {
 }
 
 TEST_F(ServerTest, LogShowsMessagesButNoSecrets) {
-  Visitor a;
+  Visitor a, b;
   ASSERT_EQ(a.Join(*server_, 5, "Alpha", "keeperpw", "Beta"), 0);
+  ASSERT_EQ(b.Join(*server_, 6, "Bravo", "plainpw", "Beta"), 0);
+  // An object password travels among the world's attributes as data, by its
+  // slot in both the change and the attributes send.
+  const IndexedAttribute *password = FindByAttribute(WorldAttributes(), LV_WORLD_OBJECT_PASSWORD);
+  ASSERT_NE(password, nullptr);
+  lv::CLVPacket change(MSG_ATTRIBUTES_CHANGE);
+  change.AddData(password->index, "objsecret", 9);
+  a.world.Send(change);
+  lv::CLVPacket send(MSG_WORLD_ATTRIBUTES_SEND);
+  send.AddData(static_cast<uint16_t>(password->index + 1), "objsecret", 9);
+  a.world.Send(send);
+  // The world handles a connection's packets in order: once the line is
+  // heard, everything sent before it is in the log.
   lv::CLVPacket say(MSG_SAY);
   say.AddString(var::kChatMessage, "logged line");
   a.world.Send(say);
-  // The server writes its log line before it can answer anything later.
+  ASSERT_TRUE(WaitSayFrom(b.world, "logged line"));
   lv::CLVPacket lookup(MSG_WORLD_LOOKUP);
   lookup.AddString(var::kWorldName, "Beta");
   a.universe.Send(lookup);
@@ -349,6 +362,9 @@ TEST_F(ServerTest, LogShowsMessagesButNoSecrets) {
   EXPECT_NE(log.find("MSG_SAY(48) 102=\"logged line\""), std::string::npos);
   EXPECT_EQ(log.find(lv::PasswordDigest("keeperpw")), std::string::npos);
   EXPECT_EQ(log.find("keeperpw"), std::string::npos);
+  EXPECT_NE(log.find("MSG_ATTRIBUTES_CHANGE"), std::string::npos) << log;
+  EXPECT_EQ(log.find("objsecret"), std::string::npos) << log;
+  EXPECT_EQ(log.find("6f626a736563726574"), std::string::npos) << log;  // nor as data
 }
 
 }  // namespace
