@@ -210,6 +210,20 @@ TEST(FrameCodec, ConnectionsOfEitherCodecUnderstandEachOther) {
   }
 }
 
+// A refused frame fails the connection with the inflate error and leaves
+// nothing buffered or delivered; an accepted one delivers every packet.
+void ExpectVerdict(const Received &r, bool refused, const std::vector<Bytes> &expected, const std::string &where) {
+  EXPECT_EQ(refused, r.error) << where;
+  EXPECT_EQ(0u, r.buffered) << where;
+  if (refused) {
+    EXPECT_TRUE(r.packets.empty()) << where;
+    ASSERT_FALSE(r.log.empty()) << where;
+    EXPECT_EQ("Protocol error Decompress", r.log[0]) << where;
+  } else {
+    EXPECT_TRUE(r.packets == expected) << where;
+  }
+}
+
 TEST(FrameCodec, InflateBoundIsFourMebibytes) {
   const struct {
     const char *name;
@@ -227,16 +241,7 @@ TEST(FrameCodec, InflateBoundIsFourMebibytes) {
       const Bytes frame = Frame(WrittenBy(writer, content));
       for (LVFrameCodec reader : kCodecs) {
         const std::string where = std::string(row.name) + ", written by " + Name(writer) + ", read by " + Name(reader);
-        const Received r = Receive(reader, frame);
-        EXPECT_EQ(row.refused, r.error) << where;
-        EXPECT_EQ(0u, r.buffered) << where;
-        if (row.refused) {
-          EXPECT_TRUE(r.packets.empty()) << where;
-          ASSERT_FALSE(r.log.empty()) << where;
-          EXPECT_EQ("Protocol error Decompress", r.log[0]) << where;
-        } else {
-          EXPECT_TRUE(r.packets == expected) << where;
-        }
+        ExpectVerdict(Receive(reader, frame), row.refused, expected, where);
       }
     }
   }
@@ -285,16 +290,7 @@ TEST(FrameCodec, BrokenStreamsGetTheSameVerdictFromBoth) {
   for (const auto &row : rows) {
     for (LVFrameCodec reader : kCodecs) {
       const std::string where = std::string(row.name) + ", read by " + Name(reader);
-      const Received r = Receive(reader, Frame(row.stream));
-      EXPECT_EQ(row.refused, r.error) << where;
-      EXPECT_EQ(0u, r.buffered) << where;
-      if (row.refused) {
-        EXPECT_TRUE(r.packets.empty()) << where;
-        ASSERT_FALSE(r.log.empty()) << where;
-        EXPECT_EQ("Protocol error Decompress", r.log[0]) << where;
-      } else {
-        EXPECT_TRUE(r.packets == packets) << where;
-      }
+      ExpectVerdict(Receive(reader, Frame(row.stream)), row.refused, packets, where);
     }
   }
 }
