@@ -82,11 +82,13 @@ std::string ReadFile(const std::string& path) {
 
 // What the stores promise about anything they loaded.
 void CheckLoaded(CIniData& data) {
-  // Dictionary: ids unique and positive, and every chain of parents ends.
+  // Dictionary: ids unique and never 0 (which means "none" to a parent
+  // link; a hand-edited negative id is kept, and its followers with it), and
+  // every chain of parents ends.
   const CIniDictList& dict = data.dictList;
   std::unordered_map<std::int32_t, std::int32_t> parentOf;
   for (const CDictMember& m : dict.List()) {
-    FUZZ_CHECK(m.id > 0);
+    FUZZ_CHECK(m.id != 0);
     FUZZ_CHECK(parentOf.emplace(m.id, m.parentId).second);
   }
   for (const CDictMember& m : dict.List()) {
