@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,12 +60,12 @@ Bytes PacketStream(size_t total, Fill fill, std::vector<Bytes> *packets = nullpt
 
 // A compressed frame (long header) around a zlib-format stream.
 Bytes Frame(const Bytes &stream) {
-  Bytes frame(kLongHeaderSize);
+  Bytes frame(kLongHeaderSize + stream.size());
   PutU16(&frame[0], kLongHeaderSize);
   PutU16(&frame[2], 4);
   PutU16(&frame[4], kCompressedFrameType);
-  PutSplit32(&frame[12], static_cast<uint32_t>(kLongHeaderSize + stream.size()));
-  frame.insert(frame.end(), stream.begin(), stream.end());
+  PutSplit32(&frame[12], static_cast<uint32_t>(frame.size()));
+  std::copy(stream.begin(), stream.end(), frame.begin() + kLongHeaderSize);
   return frame;
 }
 
