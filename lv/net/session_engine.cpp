@@ -72,11 +72,19 @@ double CSessionEngine::Sleep(int milliseconds, std::initializer_list<const CLVSo
     fds[count++] = {socket->fd(), events, 0};
   }
   const auto start = std::chrono::steady_clock::now();
-  if (count == 0)
+  auto spent = [&start] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  if (count == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  else
-    ::poll(fds, count, milliseconds);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return spent();
+  }
+  // While the server works on its answer, the next connection's key pair is
+  // made; a reply that is already here is not held up by it.
+  if (!CLVRsaKey::SpareReady() && ::poll(fds, count, 0) == 0) CLVRsaKey::PrepareSpare();
+  const int left = milliseconds - static_cast<int>(spent());
+  if (left > 0) ::poll(fds, count, left);
+  return spent();
 }
 
 bool CSessionEngine::Suppressed() const { return instance_.destroyed; }

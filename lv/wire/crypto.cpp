@@ -11,8 +11,12 @@
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "lv.h"
 
@@ -27,6 +31,10 @@ struct CryptoLib {
   OSSL_PROVIDER *provider = nullptr;
   EVP_CIPHER *aes256ofb = nullptr;
   EVP_MD *md5 = nullptr;
+  // The key pair made ahead of need, and the process it was made in.
+  std::mutex spare_lock;
+  EVP_PKEY *spare = nullptr;
+  pid_t spare_owner = 0;
 
   CryptoLib() {
     ctx = OSSL_LIB_CTX_new();
@@ -36,6 +44,7 @@ struct CryptoLib {
     md5 = EVP_MD_fetch(ctx, "MD5", nullptr);
   }
   ~CryptoLib() {
+    EVP_PKEY_free(spare);
     EVP_MD_free(md5);
     EVP_CIPHER_free(aes256ofb);
     if (provider) OSSL_PROVIDER_unload(provider);
@@ -168,6 +177,40 @@ CLVRsaKey CLVRsaKey::Generate() {
   key.pkey_ = pkey;
   key.private_ = true;
   return key;
+}
+
+// A spare is handed out once, and never in a forked child: two processes
+// must not share a key pair.
+CLVRsaKey CLVRsaKey::TakeSpareOrGenerate() {
+  CryptoLib &lib = Lib();
+  {
+    std::lock_guard<std::mutex> guard(lib.spare_lock);
+    if (lib.spare && lib.spare_owner == ::getpid()) {
+      CLVRsaKey key;
+      key.pkey_ = std::exchange(lib.spare, nullptr);
+      key.private_ = true;
+      return key;
+    }
+  }
+  return Generate();
+}
+
+bool CLVRsaKey::SpareReady() {
+  CryptoLib &lib = Lib();
+  std::lock_guard<std::mutex> guard(lib.spare_lock);
+  return lib.spare && lib.spare_owner == ::getpid();
+}
+
+bool CLVRsaKey::PrepareSpare() {
+  if (SpareReady()) return false;
+  CLVRsaKey key = Generate();  // milliseconds: made outside the lock
+  if (!key.valid()) return false;
+  CryptoLib &lib = Lib();
+  std::lock_guard<std::mutex> guard(lib.spare_lock);
+  EVP_PKEY_free(lib.spare);  // a parent's, or one another thread made meanwhile
+  lib.spare = std::exchange(key.pkey_, nullptr);
+  lib.spare_owner = ::getpid();
+  return true;
 }
 
 int CLVRsaKey::FromRecord(const uint8_t *record, size_t length, CLVRsaKey *out) {

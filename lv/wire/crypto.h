@@ -82,6 +82,14 @@ class CLVRsaKey {
 
   // A fresh 512-bit pair with public exponent 65537.
   static CLVRsaKey Generate();
+  // Making a pair takes milliseconds. A caller with time on its hands (a wait
+  // for a server's reply) makes the next connection's pair ahead of need;
+  // the connection takes it, or makes one then if none is ready. Every pair
+  // still serves one key exchange only.
+  static CLVRsaKey TakeSpareOrGenerate();
+  // Makes the spare unless one is ready; true when it made one.
+  static bool PrepareSpare();
+  static bool SpareReady();
   // A peer's public key from its record. Returns 0 or 463 (LV_RC_PROTOCOL_ERROR):
   // the record must be exactly 260 bytes and not all zero; the modulus must be
   // a 512-bit odd number (right-aligned in its 128-byte field, nothing in

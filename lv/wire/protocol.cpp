@@ -439,7 +439,7 @@ std::vector<uint8_t> CLVProtocol::TakeOutput() {
 
 bool CLVProtocol::EnsureOwnKey() {
   if (own_key_.valid() && own_key_.has_private()) return true;
-  own_key_ = CLVRsaKey::Generate();
+  own_key_ = CLVRsaKey::TakeSpareOrGenerate();
   return own_key_.valid();
 }
 

@@ -6,6 +6,10 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -248,6 +252,34 @@ TEST(Rsa, GeneratedKeysAreExactlyFiveHundredTwelveBits) {
     ASSERT_TRUE(k.ToRecord(r));
     EXPECT_TRUE(r[68] & 0x80);
   }
+}
+
+std::array<uint8_t, kKeyRecordSize> RecordOf(const CLVRsaKey &key) {
+  std::array<uint8_t, kKeyRecordSize> r{};
+  EXPECT_TRUE(key.ToRecord(r.data()));
+  return r;
+}
+
+TEST(Rsa, ASpareKeyPairServesOneExchangeAndStaysInItsProcess) {
+  while (CLVRsaKey::SpareReady()) (void)CLVRsaKey::TakeSpareOrGenerate();
+  ASSERT_TRUE(CLVRsaKey::PrepareSpare());
+  EXPECT_TRUE(CLVRsaKey::SpareReady());
+  EXPECT_FALSE(CLVRsaKey::PrepareSpare()) << "one spare at a time";
+
+  // A forked child must not use its parent's pair.
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) _exit(CLVRsaKey::SpareReady() ? 1 : 0);
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child saw its parent's spare";
+
+  const CLVRsaKey first = CLVRsaKey::TakeSpareOrGenerate();
+  EXPECT_FALSE(CLVRsaKey::SpareReady());
+  const CLVRsaKey second = CLVRsaKey::TakeSpareOrGenerate();  // none ready: made now
+  ASSERT_TRUE(first.valid() && first.has_private());
+  ASSERT_TRUE(second.valid() && second.has_private());
+  EXPECT_NE(RecordOf(first), RecordOf(second));
 }
 
 }  // namespace
