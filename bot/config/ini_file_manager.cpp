@@ -250,12 +250,12 @@ void CIniFileManager::IndexUpTo(Section& section) {
       }
     }
   };
-  // At most three quarters full: small enough to stay in cache, probes short.
-  if ((size + 1) * 4 <= section.slots.size() * 3) {
-    for (std::size_t i = section.indexed; i < size; ++i) place(static_cast<std::uint32_t>(i));
+  auto placeFrom = [&](std::size_t first) {
+    for (std::size_t i = first; i < size; ++i) place(static_cast<std::uint32_t>(i));
     section.indexed = size;
-    return;
-  }
+  };
+  // At most three quarters full: small enough to stay in cache, probes short.
+  if ((size + 1) * 4 <= section.slots.size() * 3) return placeFrom(section.indexed);
   std::size_t capacity = 16;
   int bits = 4;
   while (capacity * 3 < (size + 1) * 4) {
@@ -266,11 +266,7 @@ void CIniFileManager::IndexUpTo(Section& section) {
   section.shift = 32 - bits;
   // A small table stays in cache whatever the order: file order is enough,
   // and spares the sort's bucket table on every small section.
-  if (size <= kSmallSection) {
-    for (std::size_t i = 0; i < size; ++i) place(static_cast<std::uint32_t>(i));
-    section.indexed = size;
-    return;
-  }
+  if (size <= kSmallSection) return placeFrom(0);
   // Stable counting sort by the top bits of the hash: equal keys keep their
   // file order, so the first of them still wins, and the inserts below walk
   // the table from front to back instead of jumping around it.

@@ -179,13 +179,18 @@ CLVRsaKey CLVRsaKey::Generate() {
   return key;
 }
 
-// A spare is handed out once, and never in a forked child: two processes
-// must not share a key pair.
+namespace {
+// Under the spare's lock: a spare this process made (a forked child must not
+// use its parent's: two processes must not share a key pair).
+bool OwnSpare(const CryptoLib &lib) { return lib.spare && lib.spare_owner == ::getpid(); }
+}  // namespace
+
+// A spare is handed out once.
 CLVRsaKey CLVRsaKey::TakeSpareOrGenerate() {
   CryptoLib &lib = Lib();
   {
     std::lock_guard<std::mutex> guard(lib.spare_lock);
-    if (lib.spare && lib.spare_owner == ::getpid()) {
+    if (OwnSpare(lib)) {
       CLVRsaKey key;
       key.pkey_ = std::exchange(lib.spare, nullptr);
       key.private_ = true;
@@ -198,7 +203,7 @@ CLVRsaKey CLVRsaKey::TakeSpareOrGenerate() {
 bool CLVRsaKey::SpareReady() {
   CryptoLib &lib = Lib();
   std::lock_guard<std::mutex> guard(lib.spare_lock);
-  return lib.spare && lib.spare_owner == ::getpid();
+  return OwnSpare(lib);
 }
 
 bool CLVRsaKey::PrepareSpare() {
