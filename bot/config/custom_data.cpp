@@ -2,9 +2,27 @@
 
 #include "config/nocase.h"
 
+namespace {
+
+// The settings file keeps a value on one line and writes its line breaks as
+// spaces. Names are held in that form from the start, so that two names the
+// file would merge ("a\rb" and "a b") are one name here as well, and a save
+// followed by a load gives back the same entries.
+char AsStored(char c) { return (c == '\r' || c == '\n') ? ' ' : c; }
+
+bool SameName(std::string_view stored, std::string_view name) {
+  if (stored.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (corvane::ini::FoldAscii(stored[i]) != corvane::ini::FoldAscii(AsStored(name[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CDataEntry* CDataList::Find(std::string_view name) {
   for (CDataEntry& e : list_) {
-    if (corvane::ini::EqualsNoCase(e.name, name)) return &e;
+    if (SameName(e.name, name)) return &e;
   }
   return nullptr;
 }
@@ -24,7 +42,9 @@ CDataEntry* CDataList::Set(std::string_view name, std::string value, std::int32_
     e->permanent = permanent;
     return e;
   }
-  return list_.Append(std::make_unique<CDataEntry>(std::string(name), std::move(value), permanent));
+  std::string stored(name);
+  for (char& c : stored) c = AsStored(c);
+  return list_.Append(std::make_unique<CDataEntry>(std::move(stored), std::move(value), permanent));
 }
 
 void CDataList::RemoveTemporary() {

@@ -24,7 +24,8 @@ class CDataEntry : public CWListLink<CDataEntry> {
   std::int32_t permanent = 0;  // 1: written to the settings file
 };
 
-// Names are unique without regard to case.
+// Names are unique without regard to case. A line break in a name is kept
+// as a space, the form the settings file writes it in.
 class CDataList {
  public:
   // Replaces value and permanence of the entry of that name, or appends one.

@@ -336,6 +336,33 @@ TEST_F(ListStoreTest, RememberedDataKeepsOnlyPermanentEntries) {
   for (const CDataEntry& e : data.List()) EXPECT_EQ(e.permanent, 1);
 }
 
+// The file writes a line break in a value as a space; names that would meet
+// there are one name from the start, so no entry is lost by a save and load.
+TEST_F(ListStoreTest, RememberedNamesWithLineBreaksAreTheNamesTheFileKeeps) {
+  {
+    CDataList data;
+    CIniCustomData store(data);
+    data.Set("two\r\nwords", "first", 1);
+    data.Set("Two  Words", "second", 1);
+    data.Set("other", "kept", 1);
+    ASSERT_EQ(data.Count(), 2);
+    EXPECT_EQ(data.List().Head()->name, "two  words");
+    EXPECT_EQ(*data.Get("TWO\n\rWORDS"), "second");
+    ASSERT_TRUE(CIniBase::SaveAll(IniPath()));
+  }
+  // A hand-edited file may hold the raw break; the load folds it the same way.
+  WriteFile(IniPath(), "[CustomData]\nn=3\nn0=an x\nv0=1\nn1=An\rx\nv1=2\nn2=b\nv2=3\n");
+  CDataList data;
+  CIniCustomData store(data);
+  CIniBase::LoadAll(IniPath());
+  ASSERT_EQ(data.Count(), 2);
+  EXPECT_EQ(*data.Get("an x"), "2");
+  ASSERT_TRUE(CIniBase::SaveAll(IniPath()));
+  CIniBase::LoadAll(IniPath());
+  EXPECT_EQ(data.Count(), 2);
+  EXPECT_EQ(*data.Get("AN X"), "2");
+}
+
 TEST(CWListTest, OwnsOrdersAndSortsStably) {
   struct Item : CWListLink<Item> {
     int key = 0;
