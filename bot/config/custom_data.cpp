@@ -1,15 +1,15 @@
 #include "config/custom_data.h"
 
 #include "config/nocase.h"
+#include "config/stored_text.h"
 
 namespace {
 
-// The settings file keeps a value on one line and writes its line breaks as
-// spaces. Names are held in that form from the start, so that two names the
-// file would merge ("a\rb" and "a b") are one name here as well, and a save
-// followed by a load gives back the same entries.
-char AsStored(char c) { return (c == '\r' || c == '\n') ? ' ' : c; }
+using corvane::ini::AsStored;
 
+// Names are held in the form the settings file writes them from the start,
+// so that two names the file would merge ("a\rb" and "a b") are one name
+// here as well, and a save followed by a load gives back the same entries.
 bool SameName(std::string_view stored, std::string_view name) {
   if (stored.size() != name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {

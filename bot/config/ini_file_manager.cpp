@@ -1,9 +1,12 @@
 #include "config/ini_file_manager.h"
 
+#include "config/stored_text.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "config/atomic_file.h"
+#include "config/stored_text.h"
 
 using corvane::ini::EqualsNoCase;
 
@@ -82,9 +85,7 @@ bool IsBlank(char c) {
 void AppendClean(std::string& out, std::string_view text) {
   std::size_t start = out.size();
   out.append(text);
-  for (std::size_t i = start; i < out.size(); ++i) {
-    if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
-  }
+  for (std::size_t i = start; i < out.size(); ++i) out[i] = corvane::ini::AsStored(out[i]);
 }
 
 }  // namespace
