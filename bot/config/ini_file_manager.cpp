@@ -1,7 +1,5 @@
 #include "config/ini_file_manager.h"
 
-#include "config/stored_text.h"
-
 #include <algorithm>
 #include <cstring>
 
