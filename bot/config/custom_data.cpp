@@ -43,7 +43,7 @@ CDataEntry* CDataList::Set(std::string_view name, std::string value, std::int32_
     return e;
   }
   std::string stored(name);
-  for (char& c : stored) c = AsStored(c);
+  corvane::ini::MakeStored(stored);
   return list_.Append(std::make_unique<CDataEntry>(std::move(stored), std::move(value), permanent));
 }
 

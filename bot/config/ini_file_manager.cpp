@@ -83,7 +83,7 @@ bool IsBlank(char c) {
 void AppendClean(std::string& out, std::string_view text) {
   std::size_t start = out.size();
   out.append(text);
-  for (std::size_t i = start; i < out.size(); ++i) out[i] = corvane::ini::AsStored(out[i]);
+  corvane::ini::MakeStored(out, start);
 }
 
 }  // namespace
