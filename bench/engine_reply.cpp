@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/robot.h"
+#include "program_paths.h"
 #include "net/lvserver_process.h"
 #include "tcp_echo.h"
 

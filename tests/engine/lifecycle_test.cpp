@@ -123,7 +123,7 @@ at 1s arrive
 at 1500ms say Hi Corvane
 )");
   std::filesystem::path corvane =
-      std::filesystem::path(LVSERVER_PATH).parent_path().parent_path() / "bot/app/corvane";
+      std::filesystem::path(CORVANE_PATH);
   if (!std::filesystem::exists(corvane)) GTEST_SKIP() << "corvane is not built: " << corvane;
   // The settings as the owner left them, saved by an engine that then ends.
   Ini().dictList.Add("%b dance", 1, "*dances*", "", "", "", "", "", 0, 1, 0, 0, 0, 0, 0, 0);
@@ -183,7 +183,7 @@ at 1500ms say Hi Corvane
 static std::pair<std::string, int> RunCorvane(const std::string& arguments,
                                               const std::string& environment = "") {
   std::filesystem::path corvane =
-      std::filesystem::path(LVSERVER_PATH).parent_path().parent_path() / "bot/app/corvane";
+      std::filesystem::path(CORVANE_PATH);
   if (!std::filesystem::exists(corvane)) return {"", -1};
   std::string command = environment + corvane.string() + " " + arguments + " 2>&1";
   FILE* p = popen(command.c_str(), "r");

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "lv.h"
+#include "program_paths.h"
 
 namespace lvtest {
 

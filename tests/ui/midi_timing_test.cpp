@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "config/midi_file_builder.h"
+#include "program_paths.h"
 #include "ui/midi_timing_dialog.h"
 #include "ui/ui_fixture.h"
 
@@ -32,7 +33,7 @@ class MidiTiming : public ::testing::Test {
     Save(files.File("truncated.mid"), cut);
     Save(files.File("text.mid"), Bytes{'<', 'h', 't', 'm', 'l', '>'});
 
-    server.start("python3", {QString::fromStdString(std::string(SOURCE_DIR) + "/ui/midi_http_server.py"),
+    server.start("python3", {QString::fromStdString(std::string(kTestsSourceDir) + "/ui/midi_http_server.py"),
                              QString::fromStdString(files.Path())});
     ASSERT_TRUE(server.waitForReadyRead(10000));
     port = QString::fromUtf8(server.readLine()).trimmed().toInt();
