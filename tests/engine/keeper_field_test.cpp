@@ -83,8 +83,9 @@ bool Decided(const std::string& dir, const Decision& d) {
 // bot move, and the next tourist is met all the same; before raid mode, a
 // move of the bot between arrivals opens no gap either.
 TEST_F(EngineWorld, NoMoveOfTheBotPausesTheRaidGuard) {
-  Boot("eject_right = 7\n" + Tourist("T1", "5s", 100) + Tourist("T2", "5200ms", 200) +
-       Tourist("T3", "10s", 300) + Tourist("T4", "16s", 400));
+  // Late enough for a slow start of the bot, and T3 within ten seconds of T1.
+  Boot("eject_right = 7\n" + Tourist("T1", "6s", 100) + Tourist("T2", "6200ms", 200) +
+       Tourist("T3", "11s", 300) + Tourist("T4", "17s", 400));
   Ini().raidArrivals.Set(3);
   Ini().raidSeconds.Set(10);
   Ini().raidTourists.Set(1);
