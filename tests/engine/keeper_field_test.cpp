@@ -1,4 +1,4 @@
-// The keeper in the field (issue 33), end to end against lvserver with
+// The keeper in the field, end to end against lvserver with
 // scripted visitors: a raid guard that no move of the bot reopens, rights
 // lists answered as written, no welcome for the avatars ejected on arrival,
 // a midi rotation that never wipes the objects without a file to play,
