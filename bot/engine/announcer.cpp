@@ -1,12 +1,14 @@
 #include "engine/announcer.h"
 
+#include "engine/keeper.h"
 #include "engine/robot.h"
 #include "engine/text.h"
 
 namespace corvane {
 
 void CAnnouncer::OnAvatarAdd(CUserEntry& avatar) {
-  if (robot_.UnannouncedBot()) return;
+  // Nobody is welcomed on the way out.
+  if (robot_.UnannouncedBot() || robot_.Keeper().TurnedAway(avatar.session)) return;
   Announce(robot_.Ini().arrivalMsg.Get(), avatar.session, true);
 }
 

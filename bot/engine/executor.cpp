@@ -6,13 +6,15 @@
 
 #include "config/dict_list.h"
 #include "config/reason_texts.h"
+#include "engine/chat_text.h"
 #include "engine/dictionary_match.h"
 #include "engine/robot.h"
 #include "engine/text.h"
 
 namespace corvane {
 
-void CRobot::Say(std::int32_t session, std::int32_t mode, const std::string& text) {
+void CRobot::Say(std::int32_t session, std::int32_t mode, const std::string& finished) {
+  const std::string text = OneChatLine(finished);
   if (text.empty()) return;
   if (mode == kModeReport) {
     ReportToOwners(text);
@@ -36,7 +38,7 @@ void CRobot::ReplyFormatted(std::int32_t session, std::int32_t mode, std::string
 
 void CRobot::AnnounceAloud(std::string_view text) {
   static const std::vector<std::string> kNoValues;
-  std::string said = Expand(text, Context(), {}, true, &kNoValues);
+  std::string said = OneChatLine(Expand(text, Context(), {}, true, &kNoValues));
   if (said.empty() || !Select()) return;
   int rc = lv_say(said.c_str());
   if (rc != 0) LogError("Unable to talk (reason: %s)", {ReasonText(rc)});

@@ -7,6 +7,7 @@
 #include "config/dict_list.h"
 #include "config/reason_texts.h"
 #include "config/status_text.h"
+#include "engine/chat_text.h"
 #include "engine/raid_guard.h"
 #include "engine/robot.h"
 #include "engine/text.h"
@@ -54,6 +55,8 @@ void CKeeper::RegisterActions(CActionTable& table) {
 void CKeeper::Reset() {
   OnStopped();
   lastEjected_ = 0;
+  arriving_ = 0;
+  arrivalEjected_ = false;
 }
 
 void CKeeper::OnStopped() {
@@ -81,14 +84,14 @@ void CKeeper::ToOffender(std::int32_t session, std::int32_t mode, const std::str
   if (DryRun() || text.empty()) return;
   if (mode == kModeWhisper && !reportFailure) {
     // A warning that does not arrive is no reason to stop: not reported.
-    if (robot_.Select()) lv_whisper(session, text.c_str());
+    if (robot_.Select()) lv_whisper(session, OneChatLine(text).c_str());
   } else {
     robot_.Say(session, mode, text);
   }
 }
 
 void CKeeper::RecordWarning(CKeeperDecision decision) {
-  decision.outcome = DryRun() ? KeeperOutcome::kDryRun : KeeperOutcome::kWarned;
+  decision.outcome = DryRun() ? KeeperOutcome::kWouldWarn : KeeperOutcome::kWarned;
   audit_.Record(decision);
 }
 
@@ -96,7 +99,7 @@ void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds)
   CKeeperDecision d = who;
   lastEjected_ = d.session;
   if (DryRun()) {
-    d.outcome = KeeperOutcome::kDryRun;
+    d.outcome = KeeperOutcome::kWouldEject;
     audit_.Record(d);
     // The offender, should it be an owner, hears nothing of it.
     robot_.ReportToOwners(
@@ -106,6 +109,7 @@ void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds)
   }
   int rc = EjectOrLog(robot_, d.session, d.name, seconds);
   d.outcome = rc == 0 ? KeeperOutcome::kEjected : KeeperOutcome::kEjectFailed;
+  if (rc == 0 && d.session == arriving_) arrivalEjected_ = true;
   d.reason = rc;
   audit_.Record(d);
 }
@@ -170,6 +174,12 @@ bool CKeeper::WarnOrEject(std::int32_t session, std::string_view ejectMessage,
   CarryOutEjection(decision, ini.ejectionLength);
   if (!DryRun()) ++ejections_;
   return true;
+}
+
+void CKeeper::OnAvatarAdd(CUserEntry& avatar) {
+  lastEjected_ = 0;
+  arriving_ = avatar.session;
+  arrivalEjected_ = false;
 }
 
 bool CKeeper::OnChat(CChatLine& chat) {

@@ -42,7 +42,7 @@ class CKeeper : public CEngineComponent {
 
   void Reset() override;
   void OnStopped() override;
-  void OnAvatarAdd(CUserEntry&) override { lastEjected_ = 0; }
+  void OnAvatarAdd(CUserEntry& avatar) override;
   // Capitals, repetition and flooding; true (the line goes no further) when
   // one of them warned or ejected the speaker.
   bool OnChat(CChatLine& chat) override;
@@ -76,6 +76,13 @@ class CKeeper : public CEngineComponent {
   // taken) since the current arrival or chat line began (0: none), so that a later check of the same event
   // does not eject the avatar twice. The keeper sees each event first.
   std::int32_t LastEjected() const { return lastEjected_; }
+  // The arriving avatar of `session` was ejected by a check of its arrival
+  // (not in a dry run, and the world took the ejection): it is neither
+  // greeted nor handed to the dictionary. The keeper sees each arrival
+  // first, so this holds for the current arrival only.
+  bool TurnedAway(std::int32_t session) const {
+    return arrivalEjected_ && session != 0 && session == arriving_;
+  }
   bool DryRun() const;
   CKeeperAudit& Audit() { return audit_; }
   const CKeeperAudit& Audit() const { return audit_; }
@@ -89,7 +96,7 @@ class CKeeper : public CEngineComponent {
   // `reportFailure` a failed say or whisper goes to the error log.
   void ToOffender(std::int32_t session, std::int32_t mode, const std::string& text,
                   bool reportFailure);
-  // A warning given, or in a dry run held back ("dry run" in the log).
+  // A warning given, or in a dry run held back ("would warn" in the log).
   void RecordWarning(CKeeperDecision decision);
   // Ejects (or in a dry run reports that it would) and records the outcome.
   void CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds);
@@ -99,6 +106,9 @@ class CKeeper : public CEngineComponent {
   CRaidGuard* raid_ = nullptr;
   std::int32_t ejections_ = 0;
   std::int32_t lastEjected_ = 0;
+  // The latest arrival, and whether it was ejected (TurnedAway).
+  std::int32_t arriving_ = 0;
+  bool arrivalEjected_ = false;
   std::int32_t idleCountdown_ = 0;
 };
 

@@ -84,8 +84,10 @@ std::string KeeperOutcomeText(KeeperOutcome outcome, int reason) {
       return "ejected";
     case KeeperOutcome::kEjectFailed:
       return "eject failed: " + ReasonText(reason);
-    case KeeperOutcome::kDryRun:
-      return "dry run";
+    case KeeperOutcome::kWouldWarn:
+      return "would warn";
+    case KeeperOutcome::kWouldEject:
+      return "would eject";
   }
   return "?";
 }
@@ -119,10 +121,13 @@ void CKeeperAudit::Record(const CKeeperDecision& decision) {
       ++c.warned;
       break;
     case KeeperOutcome::kEjected:
-    case KeeperOutcome::kEjectFailed:
       ++c.ejected;
       break;
-    case KeeperOutcome::kDryRun:
+    case KeeperOutcome::kEjectFailed:
+      ++c.ejectFailed;
+      break;
+    case KeeperOutcome::kWouldWarn:
+    case KeeperOutcome::kWouldEject:
       ++c.dryRun;
       break;
   }
@@ -177,6 +182,7 @@ std::string CKeeperAudit::CountsText() const {
     };
     add(c.warned, "warned");
     add(c.ejected, "ejected");
+    add(c.ejectFailed, "eject failed");
     add(c.dryRun, "dry run");
     if (parts.empty()) continue;
     text += text.empty() ? "Keeper since start: " : "; ";

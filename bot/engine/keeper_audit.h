@@ -39,7 +39,8 @@ enum class KeeperOutcome {
   kWarned,
   kEjected,
   kEjectFailed,  // the reason code says why
-  kDryRun,       // a warning or an ejection that a dry run held back
+  kWouldWarn,    // a warning that a dry run held back
+  kWouldEject,   // an ejection that a dry run held back
 };
 
 struct CKeeperDecision {
@@ -74,8 +75,9 @@ inline constexpr const char* kAuditHeader =
 
 struct CKeeperRuleCounts {
   int warned = 0;
-  int ejected = 0;  // attempts, failed ones included
-  int dryRun = 0;
+  int ejected = 0;      // ejections the world carried out
+  int ejectFailed = 0;  // ejections tried that failed
+  int dryRun = 0;       // warnings and ejections a dry run held back
 };
 
 class CKeeperAudit {
@@ -91,8 +93,8 @@ class CKeeperAudit {
 
   const CKeeperRuleCounts& Counts(KeeperRule rule) const;
   void ResetCounts();
-  // "Keeper since start: caps 2 warned, 1 ejected; tourist 1 dry run",
-  // only rules with a count; empty when there is none.
+  // "Keeper since start: caps 2 warned, 1 ejected, 1 eject failed;
+  // tourist 1 dry run", only rules with a count; empty when there is none.
   std::string CountsText() const;
 
   const std::string& Path() const { return path_; }

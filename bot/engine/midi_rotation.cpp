@@ -7,6 +7,7 @@
 #include "config/ini_data.h"
 #include "config/midi_list.h"
 #include "config/status_text.h"
+#include "engine/chat_text.h"
 #include "engine/dictionary_match.h"
 #include "engine/object_cache.h"
 #include "engine/robot.h"
@@ -129,9 +130,17 @@ void CMidiRotation::ChangeMidi(std::optional<std::string> file) {
       robot_.LogError("Internal error: cannot get music file name although list is not empty");
     }
     current_ = next ? std::string(SafeActionArgument(next->url)) : std::string();
-    period = Period(next ? next->time : ini.midiList.lastTime, ini.midiTime);
+    period = Period(next ? next->time : 0, ini.midiTime);
   }
-  std::string command = current_.empty() ? std::string() : FormatText(ini.midiAction.Get(), {current_});
+  if (current_.empty()) {
+    // Nothing to play: the objects keep their music (and their owner's
+    // actions); the next query completion tries again.
+    state_ = MidiState::kWaiting;
+    Status("No midi file to play");
+    robot_.Host().MidiObjectCount(0);
+    return;
+  }
+  const std::string command = FormatText(ini.midiAction.Get(), {current_});
 
   std::vector<std::pair<CLVObject, CLVObject>> changes;
   if (ini.midiModel.Get().empty()) {
@@ -163,7 +172,7 @@ void CMidiRotation::Announce() {
   std::string text(TrimRight(robot_.Ini().midiAnnouncement.Get()));
   if (text.empty() || current_.empty() || !robot_.Select()) return;
   std::string said = AnnouncementText(text, current_);
-  if (!said.empty()) lv_say(said.c_str());
+  if (!said.empty()) lv_say(OneChatLine(said).c_str());
 }
 
 void CMidiRotation::SettingsApplied(bool recognitionChanged, bool wasActive) {

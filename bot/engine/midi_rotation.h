@@ -4,8 +4,12 @@
 // announced and handed to the dictionary as "Next Midi".
 //
 // States: 0 off ("active" clear), 1 waiting (the object cache has not
-// completed, or no midi object was found: the next completion starts the
-// rotation), 2 playing (a countdown to the next change).
+// completed, no midi object was found, or there is no file to play: the
+// next completion starts the rotation), 2 playing (a countdown to the next
+// change).
+//
+// Without a file to play (an empty list, nothing given) no object is
+// changed: the rotation never wipes the objects' actions.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "config/dict_list.h"
 #include "config/duration_text.h"
 #include "config/status_text.h"
+#include "engine/chat_text.h"
 #include "engine/citizen_lookup.h"
 #include "engine/keeper.h"
 #include "engine/robot.h"
@@ -176,7 +177,7 @@ void CMiscActions::Announce(const CActionCall& call) {
   lv_int_set(LV_CONSOLE_BLUE, colour.blue);
   lv_bool_set(LV_CONSOLE_BOLD, IsYes(robot_.ExpandText(step.data4)) ? 1 : 0);
   lv_bool_set(LV_CONSOLE_ITALICS, IsYes(robot_.ExpandText(step.data5)) ? 1 : 0);
-  lv_string_set(LV_CONSOLE_MESSAGE, message.c_str());
+  lv_string_set(LV_CONSOLE_MESSAGE, OneChatLine(message).c_str());
   std::int32_t to = 0;
   if (!recipient.empty()) {
     if (CUserEntry* u = robot_.Roster().FindPresent(recipient)) to = u->session;

@@ -78,10 +78,12 @@ void CRaidGuard::Reset() {
   ClearLines();
   raidMode_ = false;
   lastCounted_ = 0;
-  enteredAt_ = 0;
+  burst_ = false;
+  enteredAt_ = burstLast_ = 0;
+  awaitingEntry_ = false;
 }
 
-void CRaidGuard::OnStarted() { enteredAt_ = robot_.Now(); }
+void CRaidGuard::OnStarted() { Entered(robot_.Now()); }
 
 void CRaidGuard::OnStopped() { Reset(); }
 
@@ -89,23 +91,41 @@ void CRaidGuard::OnPresenceLost() {
   // Sessions of the avatars that were in sight mean nothing any more.
   arrivals_.Clear();
   ClearLines();
-  enteredAt_ = robot_.Now();
+  burst_ = false;
+  awaitingEntry_ = true;
 }
 
 void CRaidGuard::OnBotMoved(bool enteredWorld) {
-  // A jump (a new world, a teleport, a goto) brings a crowd into sight at
-  // once; the small steps of following somebody do not.
-  if (enteredWorld || !robot_.Following()) enteredAt_ = robot_.Now();
+  // Within a world nothing pauses the guard, however far the bot went.
+  if (enteredWorld) Entered(robot_.Now());
+}
+
+void CRaidGuard::OnWorldAttributes() {
+  // Every entry brings the world's settings before its avatars; so do a
+  // caretaker's changes, but those come while the bot is in the world.
+  if (awaitingEntry_) Entered(robot_.Now());
+}
+
+void CRaidGuard::Entered(std::int64_t now) {
+  awaitingEntry_ = false;
+  burst_ = true;
+  enteredAt_ = burstLast_ = now;
+}
+
+bool CRaidGuard::InEntryBurst(std::int64_t now) {
+  if (!burst_) return false;
+  if (now - burstLast_ > 1 || now - enteredAt_ >= robot_.Ini().raidSeconds) {
+    burst_ = false;
+    return false;
+  }
+  burstLast_ = now;
+  return true;
 }
 
 bool CRaidGuard::Exempt(const CUserEntry& avatar) const {
   const CIniData& ini = robot_.Ini();
   return robot_.IsOwner(avatar.name) || NameInList(ini.secureAccess.Get(), avatar.name) ||
          (avatar.IsBot() && ini.protBots);
-}
-
-bool CRaidGuard::Settling(std::int64_t now) const {
-  return now - enteredAt_ < robot_.Ini().raidSeconds;
 }
 
 void CRaidGuard::Start(std::int64_t now, const std::string& report) {
@@ -149,7 +169,9 @@ void CRaidGuard::OnAvatarAdd(CUserEntry& avatar) {
   const bool counting = ini.raidArrivals > 0 && ini.raidSeconds > 0;
   if (!counting && !raidMode_) return;
   const std::int64_t now = robot_.Now();
-  if (Exempt(avatar) || Settling(now)) return;
+  if (Exempt(avatar)) return;
+  // The burst of the bot's own entry is no raid; in raid mode it is met.
+  if (InEntryBurst(now) && !raidMode_) return;
   const std::int32_t session = avatar.session;
   // Another check of this arrival ejected it already.
   const bool out = keeper_.LastEjected() == session;

@@ -18,9 +18,16 @@
 // "raidseconds" 0 for both.
 //
 // Never counted, warned or ejected: the bot owners, the names of
-// "secureaccess" and, with "protbots", bots. Nor are the avatars that the
-// bot finds in sight when it starts or enters a world (for "raidseconds"
-// seconds afterwards): they were there before the bot, not arriving.
+// "secureaccess" and, with "protbots", bots. Outside raid mode, nor are
+// the avatars that the world sends when the bot itself enters a world (at
+// the start, a change of world, or when the library enters again after a
+// lost connection): they were there before the bot, not arriving. That
+// burst is the arrivals from the entry on, each at most a second after the
+// one before, for at most "raidseconds"; the first quiet second ends it.
+// Nothing else pauses the guard: a move of the bot within a world (goto,
+// follow, home, teleport) brings avatars into sight that count like any
+// others, and in raid mode every arrival is met, the burst of an entry
+// too.
 //
 // Memory is bounded whatever the rate: the arrivals and the lines are held
 // in rings of fixed capacity (see ArrivalCapacity, LineCapacity).
@@ -54,6 +61,8 @@ class CRaidGuard : public CEngineComponent {
   void OnStopped() override;
   void OnPresenceLost() override;
   void OnBotMoved(bool enteredWorld) override;
+  // After a lost world: the library's entry brings the world's settings.
+  void OnWorldAttributes() override;
   void OnAvatarAdd(CUserEntry& avatar) override;
   // True when the speaker was ejected for saying what the raid says.
   bool OnChat(CChatLine& chat) override;
@@ -94,8 +103,10 @@ class CRaidGuard : public CEngineComponent {
   void ClearLines();
 
   bool Exempt(const CUserEntry& avatar) const;
-  // The avatar arrived while the bot was still taking in who is there.
-  bool Settling(std::int64_t now) const;
+  // The bot entered a world now: its avatars come in a burst.
+  void Entered(std::int64_t now);
+  // The avatar arrives in the burst of the bot's entry (and prolongs it).
+  bool InEntryBurst(std::int64_t now);
   void Start(std::int64_t now, const std::string& report);
   // Raid mode meets an arrival: ejects a tourist or warns.
   void MeetArrival(std::int32_t session);
@@ -120,7 +131,13 @@ class CRaidGuard : public CEngineComponent {
   std::unordered_map<std::size_t, int> lineHashes_;
   bool raidMode_ = false;
   std::int64_t lastCounted_ = 0;
-  std::int64_t enteredAt_ = 0;  // when the bot last came into a world
+  // The entry's burst: when the bot entered, and the latest arrival of the
+  // burst; off once a quiet second ended it.
+  bool burst_ = false;
+  std::int64_t enteredAt_ = 0;
+  std::int64_t burstLast_ = 0;
+  // The world was lost: the library's next entry sends its avatars again.
+  bool awaitingEntry_ = false;
 };
 
 }  // namespace corvane

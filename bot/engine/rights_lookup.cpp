@@ -1,6 +1,7 @@
 #include "engine/rights_lookup.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "config/dict_list.h"
 #include "engine/citizen_lookup.h"
@@ -10,19 +11,6 @@
 namespace corvane {
 
 namespace {
-
-// Items of a rights list: split at commas and blanks, empty ones dropped.
-std::vector<std::string_view> RightsItems(std::string_view list) {
-  std::vector<std::string_view> items;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= list.size(); ++i) {
-    if (i == list.size() || list[i] == ',' || IsSpace(list[i])) {
-      if (i > start) items.push_back(list.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return items;
-}
 
 // The last position before `end` where `text` may be cut after a byte
 // without splitting a UTF-8 character.
@@ -46,6 +34,56 @@ std::size_t FrontPiece(std::string_view text, std::size_t limit) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> RightsItems(std::string_view list) {
+  std::vector<std::string_view> items;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= list.size(); ++i) {
+    if (i == list.size() || list[i] == ',' || IsSpace(list[i])) {
+      if (i > start) items.push_back(list.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return items;
+}
+
+std::int32_t PlainCitizenNumber(std::string_view item) {
+  if (item.empty()) return 0;
+  std::int64_t value = 0;
+  for (char c : item) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return 0;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::vector<std::int32_t> RightsCitizens(std::string_view list) {
+  std::vector<std::int32_t> citizens;
+  for (std::string_view item : RightsItems(list)) {
+    const std::int32_t number = PlainCitizenNumber(item);
+    if (number != 0 && std::find(citizens.begin(), citizens.end(), number) == citizens.end()) {
+      citizens.push_back(number);
+    }
+  }
+  return citizens;
+}
+
+std::string TranslateRightsList(
+    std::string_view list, const std::function<const std::string*(std::int32_t)>& name) {
+  std::string joined;
+  for (std::string_view item : RightsItems(list)) {
+    if (!joined.empty()) joined += ", ";
+    const std::int32_t number = PlainCitizenNumber(item);
+    const std::string* found = number != 0 ? name(number) : nullptr;
+    if (found) {
+      joined += *found;
+    } else {
+      joined += item;
+    }
+  }
+  return joined;
+}
 
 std::vector<std::string> SplitForChat(std::string_view text, std::size_t limit) {
   std::vector<std::string> pieces;
@@ -77,8 +115,7 @@ bool CRightsLookup::Start(const CActionCall& call) {
   if (world.HasBeenRead()) {
     translations_.clear();
     for (int i = 0; i < CWorldAttributes::kRightsCount; ++i) {
-      for (std::string_view item : RightsItems(world.Rights(i))) {
-        std::int32_t number = ParseLeadingInt(item);
+      for (std::int32_t number : RightsCitizens(world.Rights(i))) {
         bool queued = std::any_of(translations_.begin(), translations_.end(),
                                   [&](const Translation& t) { return t.number == number; });
         if (!queued) translations_.push_back(Translation{number, {}, false});
@@ -109,7 +146,8 @@ void CRightsLookup::Tick(CTick&) {
     robot_.Roster().lookupInProgress = false;
     // A stop inside the lookup's wait ended this lookup.
     if (pending_ == 0) return;
-    next->text = rc == 0 ? name : std::to_string(next->number);
+    // A citizen not found keeps its number, as written in the list.
+    if (rc == 0) next->name = name;
     next->done = true;
     if (std::any_of(translations_.begin(), translations_.end(),
                     [](const Translation& t) { return !t.done; })) {
@@ -122,16 +160,14 @@ void CRightsLookup::Tick(CTick&) {
 void CRightsLookup::SendResult() {
   const CWorldAttributes& world = robot_.WorldAttributes();
   if (world.HasBeenRead()) {
+    auto name = [this](std::int32_t number) -> const std::string* {
+      auto t = std::find_if(translations_.begin(), translations_.end(), [&](const Translation& x) {
+        return x.number == number && x.done && !x.name.empty();
+      });
+      return t != translations_.end() ? &t->name : nullptr;
+    };
     for (int i = 0; i < CWorldAttributes::kRightsCount; ++i) {
-      std::string joined;
-      for (std::string_view item : RightsItems(world.Rights(i))) {
-        std::int32_t number = ParseLeadingInt(item);
-        auto t = std::find_if(translations_.begin(), translations_.end(),
-                              [&](const Translation& x) { return x.number == number && x.done; });
-        if (!joined.empty()) joined += ", ";
-        joined += t != translations_.end() ? t->text : std::string(item);
-      }
-      translated_[static_cast<std::size_t>(i)] = joined;
+      translated_[static_cast<std::size_t>(i)] = TranslateRightsList(world.Rights(i), name);
     }
   }
   int index = pending_ - static_cast<int>(ActionKind::kBotRights);

@@ -12,14 +12,13 @@ void CSequences::RegisterActions(CActionTable& table) {
 
 void CSequences::Wait(const CActionCall& call) {
   CWaitEntry w;
-  w.remaining = ParseLeadingInt(call.step.data1);
   w.entryId = call.step.id;
   w.parameter = robot_.param;
   w.speaker = robot_.avatarName;
   w.trigger = call.trigger;
   w.mode = call.mode;
   w.session = call.session;
-  robot_.Waits().Insert(std::move(w));
+  robot_.Waits().Insert(std::move(w), ParseLeadingInt(call.step.data1));
 }
 
 void CSequences::Tick(CTick& tick) {

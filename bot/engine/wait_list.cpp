@@ -1,9 +1,13 @@
 #include "engine/wait_list.h"
 
+#include <cstdint>
+
 namespace corvane {
 
-void CWaitList::Insert(CWaitEntry entry) {
-  if (entry.remaining < 0) entry.remaining = 0;
+void CWaitList::Insert(CWaitEntry entry, std::int32_t seconds) {
+  // The tick to come ends the second under way, which counts for nothing:
+  // one tick more than whole seconds.
+  entry.remaining = seconds < 0 ? 1 : seconds == INT32_MAX ? seconds : seconds + 1;
   auto pos = entries_.begin();
   while (pos != entries_.end() && pos->remaining < entry.remaining) ++pos;
   entries_.insert(pos, std::move(entry));

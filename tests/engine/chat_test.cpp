@@ -170,6 +170,8 @@ TEST_F(EngineWorld, SequenceWaitsAndKeepsSpeakerAndParameter) {
   EXPECT_EQ(Bot().Waits().Count(), 1);
   Say(ben, "Hi Corvane");
   ASSERT_TRUE(BotSaid("Hi [Ben]"));
+  // Two whole seconds: the step came between ticks, so the third resumes it.
+  Bot().Tick();
   Bot().Tick();
   EXPECT_EQ(Bot().Waits().Count(), 1);
   EXPECT_EQ(host_.status, "1 waiting entries.");

@@ -121,12 +121,14 @@ TEST(KeeperAuditFile, HeaderOnceOwnerOnlyAndOneLinePerDecision) {
     // Written before the next decision, not at the end.
     EXPECT_EQ(Split(ReadFile(dir.Path() + "/keeper.log"), '\n').size(), 3u);
   }
-  d.outcome = KeeperOutcome::kDryRun;
+  d.outcome = KeeperOutcome::kWouldEject;
   CKeeperAudit again(dir.Path(), sink);
+  again.Record(d);
+  d.outcome = KeeperOutcome::kWouldWarn;
   again.Record(d);
   std::string file = ReadFile(dir.Path() + "/keeper.log");
   std::vector<std::string> lines = Split(file, '\n');
-  ASSERT_EQ(lines.size(), 4u) << file;  // header, two lines, end
+  ASSERT_EQ(lines.size(), 5u) << file;  // header, three lines, end
   EXPECT_EQ(lines[0].rfind("# ", 0), 0u);
   EXPECT_EQ(std::count(file.begin(), file.end(), '#'), 1);
   Fields f = Split(lines[1], '\t');
@@ -138,7 +140,9 @@ TEST(KeeperAuditFile, HeaderOnceOwnerOnlyAndOneLinePerDecision) {
   EXPECT_EQ(f[4], "caps");
   EXPECT_EQ(f[5], "eject failed: unauthorized");
   EXPECT_EQ(f[6], "HELLO  WORLD");
-  EXPECT_EQ(Split(lines[2], '\t')[5], "dry run");
+  // A dry run says which it would have been.
+  EXPECT_EQ(Split(lines[2], '\t')[5], "would eject");
+  EXPECT_EQ(Split(lines[3], '\t')[5], "would warn");
   struct stat st {};
   ASSERT_EQ(::stat((dir.Path() + "/keeper.log").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
@@ -176,13 +180,15 @@ TEST(KeeperAuditCounts, OnlyRulesWithACountInRuleOrder) {
     d.outcome = outcome;
     for (int i = 0; i < times; ++i) audit.Record(d);
   };
-  record(KeeperRule::kRaidSame, KeeperOutcome::kDryRun, 3);
+  record(KeeperRule::kRaidSame, KeeperOutcome::kWouldEject, 2);
+  record(KeeperRule::kRaidSame, KeeperOutcome::kWouldWarn, 1);
   record(KeeperRule::kCaps, KeeperOutcome::kWarned, 2);
   record(KeeperRule::kCaps, KeeperOutcome::kEjected, 1);
   record(KeeperRule::kCaps, KeeperOutcome::kEjectFailed, 1);
   record(KeeperRule::kSecure, KeeperOutcome::kEjected, 1);
   EXPECT_EQ(audit.CountsText(),
-            "Keeper since start: caps 2 warned, 2 ejected; secure 1 ejected; raid-same 3 dry run");
+            "Keeper since start: caps 2 warned, 1 ejected, 1 eject failed; secure 1 ejected; "
+            "raid-same 3 dry run");
   audit.ResetCounts();
   EXPECT_EQ(audit.CountsText(), "");
 }

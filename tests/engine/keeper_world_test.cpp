@@ -298,7 +298,7 @@ TEST_F(KeeperWorld, RemoteEjectInADryRunEjectsNobody) {
   EXPECT_FALSE(LogMatches(R"(MSG_EJECTION\(112\))"));
   EXPECT_NE(SessionOf("[Bob]"), 0);
   EXPECT_NE(ReadFile(dir_ + "/keeper.log").find("[Bob]\t"), std::string::npos);
-  EXPECT_NE(ReadFile(dir_ + "/keeper.log").find("\tdictionary\tdry run\t"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_ + "/keeper.log").find("\tdictionary\twould eject\t"), std::string::npos);
   (void)bob;
 }
 

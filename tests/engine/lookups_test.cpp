@@ -80,8 +80,8 @@ TEST_F(EngineWorld, RightsLookupTranslatesOneCitizenPerTickAndAnswersInPieces) {
     Bot().Tick();
     ++ticks;
   }
-  // One citizen a tick (every list counts, "*" as citizen 0 among them);
-  // the result comes with the last.
+  // One citizen a tick (the numbers of every list count, not "*" or a
+  // range); the result comes with the last.
   EXPECT_GE(ticks, 28);
   std::string said;
   ASSERT_TRUE(lvtest::PumpUntil([&] {

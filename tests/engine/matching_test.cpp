@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -439,23 +440,41 @@ TEST(ParseLocation, TokensByTable) {
 
 TEST(WaitList, SoonestFirstAndZeroOrNegativeDueAtTheNextTick) {
   CWaitList waits;
-  auto step = [](int remaining, int id) {
+  auto step = [](int id) {
     CWaitEntry w;
-    w.remaining = remaining;
     w.entryId = id;
     return w;
   };
-  waits.Insert(step(20, 1));
+  waits.Insert(step(1), 20);
   waits.Tick();
-  waits.Insert(step(5, 2));
-  waits.Insert(step(-3, 3));
-  waits.Insert(step(0, 4));
+  waits.Insert(step(2), 5);
+  waits.Insert(step(3), -3);
+  waits.Insert(step(4), 0);
   std::vector<int> order;
   for (int i = 0; i < 30 && waits.Count() > 0; ++i) {
     if (auto due = waits.Tick()) order.push_back(due->entryId);
   }
   // Equal times: the newer step goes first.
   EXPECT_EQ(order, (std::vector<int>{4, 3, 2, 1}));
+}
+
+// A step made between two ticks waits N whole seconds at least: it is due
+// at the (N + 1)th tick after it was made, never at the Nth.
+TEST(WaitList, AWaitOfNSecondsIsDueAtTheTickAfterNWholeSeconds) {
+  for (int seconds : {0, 1, 2, 3, 20}) {
+    SCOPED_TRACE(seconds);
+    CWaitList waits;
+    CWaitEntry w;
+    w.entryId = 7;
+    waits.Insert(w, seconds);
+    int ticks = 0;
+    std::optional<CWaitEntry> due;
+    while (!due && ticks < 100) {
+      due = waits.Tick();
+      ++ticks;
+    }
+    EXPECT_EQ(ticks, seconds + 1);
+  }
 }
 
 TEST(UserList, ClearPresentKeepsOnlyRememberedAbsentees) {

@@ -2,7 +2,8 @@
 // one line said by many starts raid mode, whom it spares, when raid mode
 // ends, what it does to arrivals meanwhile, and that its memory stays
 // bounded. Outcomes are read from the guard's state and the keeper's counts
-// per rule (without a world every ejection fails, but it is still made).
+// per rule (without a world every ejection fails, but it is still made: it
+// counts as a failed ejection).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -123,7 +124,7 @@ TEST_F(RaidGuard, ArrivalBurstsStartRaidModeAtTheThreshold) {
     }
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(Counts(KeeperRule::kRaidArrival).warned, c.warned);
-    EXPECT_EQ(Counts(KeeperRule::kRaidArrival).ejected, 0);
+    EXPECT_EQ(Counts(KeeperRule::kRaidArrival).ejectFailed, 0);
   }
 }
 
@@ -150,7 +151,8 @@ TEST_F(RaidGuard, RaidModeEjectsTouristsOrWarns) {
     got += Arrive("Bob", 5);
     EXPECT_EQ(got, "..RRR");
     EXPECT_EQ(Counts(KeeperRule::kRaidArrival).warned, c.warned);
-    EXPECT_EQ(Counts(KeeperRule::kRaidArrival).ejected, c.ejected);
+    EXPECT_EQ(Counts(KeeperRule::kRaidArrival).ejectFailed, c.ejected);
+    EXPECT_EQ(Counts(KeeperRule::kRaidArrival).ejected, 0);
   }
 }
 
@@ -202,7 +204,7 @@ TEST_F(RaidGuard, TheSameLineFromManyAvatarsInAnyCaseAndSpacing) {
       got += Says(l.session, l.text);
     }
     EXPECT_EQ(got, c.expected);
-    EXPECT_EQ(Counts(KeeperRule::kRaidSame).ejected, c.ejected);
+    EXPECT_EQ(Counts(KeeperRule::kRaidSame).ejectFailed, c.ejected);
     EXPECT_EQ(guard_->RaidMode(), c.ejected > 0);
   }
 }
@@ -222,19 +224,91 @@ TEST_F(RaidGuard, WhispersToTheBotAreNotARaid) {
   EXPECT_FALSE(guard_->RaidMode());
 }
 
-// A jump of the bot brings a crowd into sight: for "raidseconds" after it
-// they do not count as arriving.
-TEST_F(RaidGuard, AvatarsComingIntoSightAfterAJumpAreNoRaid) {
+// A move of the bot within a world pauses nothing: whoever comes into
+// sight after a goto, a teleport or a step of following counts.
+TEST_F(RaidGuard, MovesWithinAWorldPauseNothing) {
   Make();
   Ini().raidArrivals.Set(2);
   Ini().raidSeconds.Set(10);
   now_ = kT0 + 100;
+  EXPECT_EQ(Arrive("Ann", 1), '.');
   guard_->OnBotMoved(/*enteredWorld=*/false);
+  EXPECT_EQ(Arrive("Bob", 2), 'R');
+  // Nor in raid mode: the next one is met at once.
+  now_ = kT0 + 102;
+  guard_->OnBotMoved(/*enteredWorld=*/false);
+  Arrive("Cid", 3);
+  EXPECT_EQ(Counts(KeeperRule::kRaidArrival).warned, 3);
+}
+
+// The avatars the world sends when the bot enters it are no raid: the
+// arrivals from the entry on, each at most a second after the one before,
+// for at most "raidseconds". A quiet second ends the burst.
+TEST_F(RaidGuard, TheBurstOfTheBotsOwnEntryIsNoRaid) {
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> at;  // seconds after entering
+    const char* expected;
+  } cases[] = {
+      {"all at the entry", {0, 0, 0, 0, 0}, "....."},
+      {"a burst over a few seconds", {0, 0, 1, 2, 3, 3}, "......"},
+      {"a quiet second ends it", {0, 0, 2, 2}, "...R"},
+      {"no longer than raidseconds", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10}, "...........R"},
+  };
+  Make();
+  Ini().raidArrivals.Set(2);
+  Ini().raidSeconds.Set(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    guard_->OnStopped();
+    now_ = kT0 + 1000;
+    guard_->OnBotMoved(/*enteredWorld=*/true);
+    std::string got;
+    std::int32_t session = 100;
+    for (std::int64_t t : c.at) {
+      now_ = kT0 + 1000 + t;
+      ++session;
+      got += Arrive("Visitor" + std::to_string(session), session);
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+// The library enters again after a lost world by itself: the world's
+// settings come first, then its avatars, a burst like any entry. Settings a
+// caretaker changes meanwhile open no gap.
+TEST_F(RaidGuard, TheBurstAfterALostWorldIsNoRaidButSettingsChangesOpenNoGap) {
+  Make();
+  Ini().raidArrivals.Set(2);
+  Ini().raidSeconds.Set(10);
+  now_ = kT0 + 100;
+  guard_->OnPresenceLost();
+  now_ = kT0 + 110;  // about ten seconds later the library is back
+  guard_->OnWorldAttributes();
   EXPECT_EQ(Arrive("Ann", 1), '.');
   EXPECT_EQ(Arrive("Bob", 2), '.');
-  now_ = kT0 + 111;
+  now_ = kT0 + 200;
+  guard_->OnWorldAttributes();
   EXPECT_EQ(Arrive("Cid", 3), '.');
   EXPECT_EQ(Arrive("Dan", 4), 'R');
+}
+
+// In raid mode nothing pauses the guard: not even the bot's own entry.
+TEST_F(RaidGuard, InRaidModeTheBurstOfAnEntryIsMet) {
+  Make();
+  Ini().raidArrivals.Set(2);
+  Ini().raidSeconds.Set(10);
+  Ini().raidMinutes.Set(5);
+  now_ = kT0 + 100;
+  Arrive("Ann", 1);
+  ASSERT_EQ(Arrive("Bob", 2), 'R');
+  ASSERT_EQ(Counts(KeeperRule::kRaidArrival).warned, 2);
+  now_ = kT0 + 101;
+  guard_->OnPresenceLost();
+  guard_->OnBotMoved(/*enteredWorld=*/true);
+  Arrive("Cid", 3);
+  Arrive("Dan", 4);
+  EXPECT_EQ(Counts(KeeperRule::kRaidArrival).warned, 4);
 }
 
 // "raidminutes" 0 still lasts a minute rather than ending at every tick.
@@ -332,7 +406,7 @@ TEST_F(RaidGuard, OwnersAccessNamesAndProtectedBotsAreNeverCounted) {
     for (std::int32_t s : {1, 2, 3}) lines += Says(s, "we are many");
     if (c.protBots) lines += Says(4, "we are many");
     EXPECT_EQ(lines, c.protBots ? "...." : "...");
-    EXPECT_EQ(Counts(KeeperRule::kRaidSame).ejected, 0);
+    EXPECT_EQ(Counts(KeeperRule::kRaidSame).ejectFailed, 0);
   }
 }
 

@@ -2,7 +2,7 @@
 // arrive within seconds and each says the same line. The guard ejects them
 // all and tells the owner; in a dry run the world keeps every one of them,
 // nothing reaches them, the owner hears what would have happened and the
-// audit log says "dry run".
+// audit log says "would eject".
 #include <fstream>
 #include <regex>
 #include <set>
@@ -74,14 +74,14 @@ TEST_P(RaidWorld, FiveTouristsSayingTheSameLine) {
   now += 100;
 
   const std::set<std::string> all = {"\"T1\"", "\"T2\"", "\"T3\"", "\"T4\"", "\"T5\""};
-  const std::string outcome = dryRun ? "dry run" : "ejected";
+  const std::string outcome = dryRun ? "would eject" : "ejected";
   ASSERT_TRUE(lvtest::PumpUntil([&] { return RaidDecisions(dir_, outcome) == all; }, 30))
       << ReadFile(dir_ + "/keeper.log");
   EXPECT_TRUE(lvtest::PumpUntil([&] {
     return LogMatches(R"(in c\d+ W MSG_WHISPER\(95\) 32=)" + std::to_string(bossSession) +
                       R"( 102="Raid mode on: )");
   }));
-  EXPECT_TRUE(RaidDecisions(dir_, dryRun ? "ejected" : "dry run").empty());
+  EXPECT_TRUE(RaidDecisions(dir_, dryRun ? "ejected" : "would eject").empty());
 
   if (dryRun) {
     EXPECT_TRUE(lvtest::PumpUntil([&] {
@@ -144,6 +144,6 @@ TEST_F(EngineWorld, DryRunOfTheKeeperSendsNoEjection) {
   EXPECT_NE(SessionOf("[Loud]"), 0);
   EXPECT_EQ(Bot().Status().ejections, 0);
   EXPECT_NE(ReadFile(dir_ + "/keeper.log").find("[Loud]\t0\t"), std::string::npos);
-  EXPECT_NE(ReadFile(dir_ + "/keeper.log").find("\tcaps\tdry run\tHELLO AGAIN"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_ + "/keeper.log").find("\tcaps\twould eject\tHELLO AGAIN"), std::string::npos);
   (void)boss;
 }
