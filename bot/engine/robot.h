@@ -189,6 +189,8 @@ class CRobot {
 
  private:
   void ResetState();
+  // Stops and says so when the host asked to stop during a start.
+  bool StartAbandoned();
 
   std::string directory_;
   CRobotHost& host_;

@@ -26,6 +26,9 @@ class CWorldPage : public CSettingsPage {
 
   QTreeWidget* List() const { return list_; }
   QLabel* Clock() const { return clock_; }
+  // The schedule clock of the chosen time base, or "N/A" while the bot
+  // does not run: every 10 s, and when the bot starts or stops.
+  void RefreshClock();
 
  private:
   // Sorts the working copy by time and shows it.
@@ -36,9 +39,6 @@ class CWorldPage : public CSettingsPage {
   void AddEntry();
   void EditEntry();
   void DeleteEntries();
-  // The schedule clock of the chosen time base, or "N/A" while the bot
-  // does not run.
-  void RefreshClock();
 
   // A detached copy of the settings' schedule (see CEjectionPage).
   std::optional<CWorldSetList> schedule_;
