@@ -30,7 +30,11 @@ class CWorldPage : public CSettingsPage {
   // does not run: every 10 s, and when the bot starts or stops.
   void RefreshClock();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void FitColumns();
   // Sorts the working copy by time and shows it.
   void Refill();
   CWorldSetMember* EntryOfRow(int row);
@@ -43,6 +47,7 @@ class CWorldPage : public CSettingsPage {
   // A detached copy of the settings' schedule (see CEjectionPage).
   std::optional<CWorldSetList> schedule_;
   bool scheduleEdited_ = false;
+  bool columnsFitted_ = false;
   QCheckBox* active_;
   QLabel* clock_;
   QTreeWidget* list_;
