@@ -49,6 +49,7 @@ CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
   };
   auto digits = [this, sheet](int id) {
     QLineEdit* edit = MakeDigitsEdit(sheet);
+    edit->setMinimumWidth(56);
     edit->setMaximumWidth(70);
     help::SetHelpId(edit, id);
     connect(edit, &QLineEdit::textEdited, this, &CEjectionPage::MarkChanged);
@@ -151,6 +152,9 @@ CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
   secureLayout->addWidget(label(secure, "Eject Message (%a = avatar)"), 5, 0);
   secureLayout->addWidget(secEjectMsg_, 5, 1, 1, 2);
   secureLayout->addWidget(secWhisperEject_, 5, 3);
+  // The messages get the room; the labels keep what they need.
+  secureLayout->setColumnStretch(1, 1);
+  secureLayout->setColumnStretch(2, 1);
 
   // The raid guard and the dry run.
   auto* raid = new QGroupBox("Raid Guard", sheet);

@@ -75,11 +75,13 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
 
   auto* authorization = new QGroupBox("Authorization", this);
   help::SetHelpId(authorization, 1125);
-  auto* authForm = new QFormLayout(authorization);
+  auto* authForm = new QFormLayout;
   authForm->addRow("Universe", universe_);
   authForm->addRow("Login ID", loginId_);
   authForm->addRow("Login PW", password_);
-  authForm->addRow(QString(), passwordNote_);
+  auto* authLayout = new QVBoxLayout(authorization);
+  authLayout->addLayout(authForm);
+  authLayout->addWidget(passwordNote_);
 
   auto* appearance = new QGroupBox("Appearance", this);
   help::SetHelpId(appearance, 1126);

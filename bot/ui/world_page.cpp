@@ -58,6 +58,8 @@ CWorldPage::CWorldPage(CEngineLink& engine, QWidget* parent)
   list_->header()->setStretchLastSection(false);
   for (int i = 0; i < static_cast<int>(std::size(kColumnWidths)); ++i) {
     list_->setColumnWidth(i, kColumnWidths[i]);
+    // Fitted columns may cut their captions.
+    list_->headerItem()->setToolTip(i, kWorldSetColumns[i]);
   }
   help::SetHelpId(list_, 1069);
 
