@@ -89,12 +89,15 @@ TEST_F(HungLogin, ClosingReturnsAtOnceAndSavesWhenTheWaitEnds) {
   QElapsedTimer clock;
   clock.start();
   window->close();
-  EXPECT_LT(clock.elapsed(), 100) << "close() waited on the engine";
+  const qint64 closeMs = clock.elapsed();
+  RecordProperty("close_ms", static_cast<int>(closeMs));
+  EXPECT_LT(closeMs, 100) << "close() waited on the engine";
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(window->Closing());
   EXPECT_FALSE(window->Closed()) << "the engine is still in its wait";
 
   ASSERT_TRUE(WaitFor([&] { return window->Closed(); }, 11000)) << "the engine never stopped";
+  RecordProperty("closed_ms", static_cast<int>(clock.elapsed()));
   EXPECT_LT(clock.elapsed(), 11000);
   EXPECT_FALSE(link->ThreadStarted());
   EXPECT_EQ(window->ErrorBox(), nullptr) << "no message window after the owner closed";
@@ -191,6 +194,7 @@ TEST(HungLoginProgram, EndsWithinTheLibrarysWaitAndSaves) {
   program.terminate();
   ASSERT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 11000))
       << "still running after 11 s";
+  RecordProperty("exit_ms", static_cast<int>(clock.elapsed()));
   EXPECT_LT(clock.elapsed(), 11000);
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
