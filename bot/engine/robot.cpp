@@ -277,9 +277,9 @@ bool CRobot::Start() {
     return false;
   }
 
+  if (StartAbandoned()) return false;
   // The name is known before entering, so that arrivals seen during the
   // entry already match phrases with %b.
-  if (StartAbandoned()) return false;
   botName_ = ini_.name.Get();
   EnterHome();
   if (StartAbandoned()) return false;

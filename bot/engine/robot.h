@@ -189,7 +189,7 @@ class CRobot {
 
  private:
   void ResetState();
-  // Stops and says so when the host asked to stop during a start.
+  // True (after stopping) when the host asked to stop during a start.
   bool StartAbandoned();
 
   std::string directory_;
