@@ -18,7 +18,13 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include "config/dict_list.h"
+#include "config/midi_list.h"
 #include "config/world_set_list.h"
+#include "ui/data_edit_dialog.h"
+#include "ui/dict_edit_dialog.h"
+#include "ui/midi_edit_dialog.h"
+#include "ui/midi_timing_dialog.h"
 #include "ui/about_page.h"
 #include "ui/elided_tips.h"
 #include "ui/help_window.h"
@@ -365,6 +371,39 @@ TEST_F(WindowFixture, EveryPageShowsAllItsControlsAtTheDefaultSize) {
       EXPECT_GE(w->height(), std::min(w->minimumSizeHint().height(), 1))
           << w->metaObject()->className() << " squeezed";
     }
+  }
+}
+
+// Every dialog a page opens shows all its controls at its default size.
+TEST_F(WindowFixture, EveryDialogShowsAllItsControlsAtItsDefaultSize) {
+  Open();
+  CIniMidiList midiList;
+  midiList.Add("http://127.0.0.1/a-rather-long-folder-name/and-a-long-file-name.mid", 0);
+  auto dictEditor = [&] {
+    auto* d = new CDictEditDlg(window.get());
+    d->Setup(CDictMember{}, std::nullopt, false);
+    return d;
+  };
+  const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
+      {"dictionary entry", dictEditor},
+      {"midi entry", [&] { return new CMidiEditDlg(window.get()); }},
+      {"data edit", [&] { return new CDataEditDlg(window.get()); }},
+      {"midi timing", [&] { return new CTimingDlg(midiList, window.get()); }},
+      {"world settings", [&] { return new CWorldSettingsPages(*link, CWorldSetMember{}, window.get()); }},
+  };
+  for (const auto& [name, make] : dialogs) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<QDialog> dialog(make());
+    dialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(dialog->width(), 1366);
+    EXPECT_LE(dialog->height(), 700);
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(dialog.get()) || w->isWindow()) continue;
+      const QRect at(w->mapTo(dialog.get(), QPoint(0, 0)), w->size());
+      EXPECT_TRUE(dialog->rect().contains(at)) << w->metaObject()->className();
+    }
+    dialog->hide();
   }
 }
 
