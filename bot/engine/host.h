@@ -35,6 +35,12 @@ class CRobotHost {
   virtual void PropertyChanged() {}
   // How many midi objects the last change of music reached (0 while none).
   virtual void MidiObjectCount(int count) {}
+  // A start began (true) or ended (false), whatever its outcome: the
+  // window lets the owner stop it meanwhile.
+  virtual void StartUnderWay(bool underWay) {}
+  // The owner asked to stop (or to end the program) while a start waits for
+  // the universe: Start gives up as soon as the waiting step returns.
+  virtual bool StopRequested() const { return false; }
 };
 
 // A host that ignores everything; handy where nobody watches.

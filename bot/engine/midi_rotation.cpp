@@ -168,6 +168,20 @@ void CMidiRotation::ChangeMidi(std::optional<std::string> file) {
   robot_.Host().MidiObjectCount(count);
 }
 
+// Once the query has completed, waiting means no object matched: the owner
+// sees what was looked for rather than a query that is long over.
+std::string CMidiRotation::WaitingText() const {
+  const CIniData& ini = robot_.Ini();
+  if (!cache_.Ready()) return "Waiting for property query";
+  if (ini.midiModel.Get().empty()) return "No midi model entered";
+  if (ini.midiAllDescriptions != 0) {
+    return FormatText("no midi objects found for model \"%s\" and any description",
+                      {ini.midiModel.Get()});
+  }
+  return FormatText("no midi objects found for model \"%s\" and description \"%s\"",
+                    {ini.midiModel.Get(), ini.midiDescr.Get()});
+}
+
 void CMidiRotation::Announce() {
   std::string text(TrimRight(robot_.Ini().midiAnnouncement.Get()));
   if (text.empty() || current_.empty() || !robot_.Select()) return;
@@ -193,7 +207,7 @@ void CMidiRotation::Tick(CTick&) {
       robot_.Host().MidiObjectCount(0);
       return;
     case MidiState::kWaiting:
-      Status("Waiting for property query");
+      Status(WaitingText());
       robot_.Host().MidiObjectCount(0);
       return;
     case MidiState::kPlaying:

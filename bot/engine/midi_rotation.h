@@ -66,6 +66,7 @@ class CMidiRotation : public CEngineComponent {
 
  private:
   void Status(const std::string& text);
+  std::string WaitingText() const;
   void Announce();
 
   CObjectCache& cache_;

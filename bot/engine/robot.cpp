@@ -21,6 +21,7 @@
 #include "engine/rights_lookup.h"
 #include "engine/secure_area.h"
 #include "engine/sequences.h"
+#include "engine/start_failure.h"
 #include "engine/text.h"
 #include "engine/time_stamp.h"
 #include "engine/timed_events.h"
@@ -231,6 +232,11 @@ void CRobot::ForgetPresent() {
 }
 
 bool CRobot::Start() {
+  struct UnderWay {
+    CRobotHost& host;
+    explicit UnderWay(CRobotHost& h) : host(h) { host.StartUnderWay(true); }
+    ~UnderWay() { host.StartUnderWay(false); }
+  } underWay(host_);
   if (running_ || instance_) Stop();
   host_.ClearErrorLog();
   ResetState();
@@ -245,20 +251,25 @@ bool CRobot::Start() {
     host = universe.substr(0, colon);
     port = ParseLeadingInt(std::string_view(universe).substr(colon + 1));
   }
+  // A failure says where it tried and what to check, under the message.
+  const std::string address = UniverseAddress(host, port);
   lv_handle instance = nullptr;
   int rc = lv_create(host.empty() ? nullptr : host.c_str(), port, &instance);
   if (rc != 0) {
-    LogError("Unable to create bot instance (reason: %s)", {ReasonText(rc)});
+    LogError("Unable to create bot instance (reason: %s)\r\n%s",
+             {ReasonText(rc), StartFailureHint(StartStep::kCreate, rc, address, ini_.loginId)});
     return false;
   }
   instance_ = instance;
+  if (StartAbandoned()) return false;
   lv_string_set(LV_LOGIN_NAME, ini_.name.Get().c_str());
   lv_int_set(LV_LOGIN_OWNER, ini_.loginId);
   lv_string_set(LV_LOGIN_PRIVILEGE_PASSWORD, ini_.LoginPrivilegePassword().c_str());
   lv_string_set(LV_LOGIN_APPLICATION, kApplication);
   rc = lv_login();
   if (rc != 0) {
-    LogError("Unable to login (reason: %s)", {ReasonText(rc)});
+    LogError("Unable to login (reason: %s)\r\n%s",
+             {ReasonText(rc), StartFailureHint(StartStep::kLogin, rc, address, ini_.loginId)});
     // A failed login leaves no connection behind, so a retry or the
     // autostart does not pile up universe connections.
     if (Select()) lv_destroy();
@@ -266,14 +277,24 @@ bool CRobot::Start() {
     return false;
   }
 
+  if (StartAbandoned()) return false;
   // The name is known before entering, so that arrivals seen during the
   // entry already match phrases with %b.
   botName_ = ini_.name.Get();
   EnterHome();
+  if (StartAbandoned()) return false;
   running_ = true;
   startTime_ = Now();
   host_.RunningStateChanged(true);
   for (auto& c : components_) c->OnStarted();
+  return true;
+}
+
+// Login and entry each wait up to 10 s for the universe; a stop asked for
+// meanwhile (or the window closing) takes effect as soon as one returns.
+bool CRobot::StartAbandoned() {
+  if (!host_.StopRequested()) return false;
+  Stop();
   return true;
 }
 

@@ -189,6 +189,8 @@ class CRobot {
 
  private:
   void ResetState();
+  // True (after stopping) when the host asked to stop during a start.
+  bool StartAbandoned();
 
   std::string directory_;
   CRobotHost& host_;

@@ -9,8 +9,8 @@
 
 CAboutPage::CAboutPage(CEngineLink& engine, QWidget* parent)
     : CSettingsPage(engine, help::kAboutPage, "About", parent),
-      home_(new CHyperLink(HomePage(), this)),
-      faq_(new CHyperLink(FaqPage(), this)) {
+      home_(new CHyperLink(HomePage(), "Corvane: getting started (help shipped with the program)", this)),
+      faq_(new CHyperLink(FaqPage(), "Questions and answers (help shipped with the program)", this)) {
   help::SetHelpId(home_, 1100);
   help::SetHelpId(faq_, 1101);
 

@@ -1,5 +1,6 @@
 // The "About" page of the main window: build numbers, credits and the two
-// links to the program's home page and its questions and answers.
+// links to the program's own pages, shipped inside it: getting started and
+// the questions and answers.
 #pragma once
 
 #include <QUrl>
@@ -12,8 +13,8 @@ class CAboutPage : public CSettingsPage {
   Q_OBJECT
 
  public:
-  static QUrl HomePage() { return QUrl("http://corvane.example/"); }
-  static QUrl FaqPage() { return QUrl("http://corvane.example/faq.html"); }
+  static QUrl HomePage() { return QUrl("qrc:/help/corvane.htm"); }
+  static QUrl FaqPage() { return QUrl("qrc:/help/faq.htm"); }
 
   explicit CAboutPage(CEngineLink& engine, QWidget* parent = nullptr);
 

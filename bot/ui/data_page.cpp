@@ -13,6 +13,7 @@
 #include "engine/robot.h"
 #include "ui/data_edit_dialog.h"
 #include "ui/engine_link.h"
+#include "ui/elided_tips.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ CDataPage::CDataPage(CEngineLink& engine, QWidget* parent)
       temporaryIcon_(KindIcon(false)),
       permanentIcon_(KindIcon(true)) {
   list_ = new QTreeWidget(this);
+  ShowCutTextsAsTips(list_);
   list_->setColumnCount(2);
   list_->setHeaderLabels({"Name", "Value"});
   list_->setRootIsDecorated(false);

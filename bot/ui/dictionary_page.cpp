@@ -28,6 +28,7 @@
 #include "ui/dict_sort.h"
 #include "ui/dict_tables.h"
 #include "ui/engine_link.h"
+#include "ui/elided_tips.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ void CDictionaryPage::BuildControls() {
   auto* layout = new QVBoxLayout(this);
 
   list_ = new QTreeWidget;
+  ShowCutTextsAsTips(list_);
   help::SetHelpId(list_, 179);
   list_->setColumnCount(dictui::kSortColumns);
   list_->setHeaderLabels({"Event", "Action", "Prot", "Match", "Data"});

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "engine/robot.h"
 #include "ui/digits_edit.h"
 #include "ui/engine_link.h"
+#include "ui/elided_tips.h"
 
 namespace {
 
@@ -36,9 +36,10 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
 
 CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
     : CSettingsPage(engine, help::kEjectionPage, "Ejection", parent) {
-  // Everything sits on a scrolled sheet so the page fits the window's
-  // default size.
-  auto* sheet = new QWidget;
+  // Two columns, so that every control is in sight at the window's default
+  // size: names and limits on the left, the area and the raid guard on the
+  // right.
+  QWidget* sheet = this;
   auto label = [](QWidget* parent, const char* text) { return new QLabel(text, parent); };
   auto check = [this, sheet](int id, const char* caption) {
     auto* box = new QCheckBox(caption, sheet);
@@ -48,6 +49,7 @@ CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
   };
   auto digits = [this, sheet](int id) {
     QLineEdit* edit = MakeDigitsEdit(sheet);
+    edit->setMinimumWidth(56);
     edit->setMaximumWidth(70);
     help::SetHelpId(edit, id);
     connect(edit, &QLineEdit::textEdited, this, &CEjectionPage::MarkChanged);
@@ -66,13 +68,13 @@ CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
       bad, "Eject a user on sight when he/she has one of the following names or citizen numbers:");
   badIntro->setWordWrap(true);
   names_ = new QTreeWidget(bad);
+  ShowCutTextsAsTips(names_);
   names_->setColumnCount(1);
   names_->setHeaderLabels({"Name"});
   names_->setRootIsDecorated(false);
   names_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   names_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-  names_->setMinimumHeight(110);
-  names_->setMaximumHeight(170);
+  names_->setMinimumHeight(90);
   help::SetHelpId(names_, 1056);
   connect(names_, &QTreeWidget::itemChanged, this,
           [this](QTreeWidgetItem* item, int) { NameEdited(item); });
@@ -150,6 +152,9 @@ CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
   secureLayout->addWidget(label(secure, "Eject Message (%a = avatar)"), 5, 0);
   secureLayout->addWidget(secEjectMsg_, 5, 1, 1, 2);
   secureLayout->addWidget(secWhisperEject_, 5, 3);
+  // The messages get the room; the labels keep what they need.
+  secureLayout->setColumnStretch(1, 1);
+  secureLayout->setColumnStretch(2, 1);
 
   // The raid guard and the dry run.
   auto* raid = new QGroupBox("Raid Guard", sheet);
@@ -171,13 +176,17 @@ CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
   msgRow->addWidget(raidMsg_, 1);
   raidLayout->addLayout(msgRow);
 
-  auto* sheetLayout = new QVBoxLayout(sheet);
-  sheetLayout->addWidget(bad);
-  sheetLayout->addWidget(flood);
-  sheetLayout->addWidget(secure);
-  sheetLayout->addWidget(raid);
-  sheetLayout->addWidget(dryRun_);
-  sheetLayout->addStretch();
+  auto* left = new QVBoxLayout;
+  left->addWidget(bad, 1);
+  left->addWidget(flood);
+  auto* right = new QVBoxLayout;
+  right->addWidget(secure);
+  right->addWidget(raid);
+  right->addWidget(dryRun_);
+  right->addStretch();
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left, 1);
+  layout->addLayout(right, 1);
 
   // The engine switches the secure area on by itself (a delayed start from
   // the dictionary): the page follows, so that closing the window does not
@@ -187,13 +196,6 @@ CEjectionPage::CEjectionPage(CEngineLink& engine, QWidget* parent)
     UpdateSecureArea();
   });
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(sheet);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroll);
   UpdateSecureArea();
 }
 

@@ -33,6 +33,10 @@ class CWindowHost : public CRobotHost {
   }
   void PropertyChanged() override { Emit(&CEngineLink::propertyChanged); }
   void MidiObjectCount(int count) override { Emit(&CEngineLink::midiObjectCount, count); }
+  void StartUnderWay(bool underWay) override { Emit(&CEngineLink::startUnderWay, underWay); }
+  bool StopRequested() const override {
+    return link_.stopRequested_.load(std::memory_order_acquire);
+  }
 
  private:
   // The values travel by copy: the engine's own may be gone by delivery.
@@ -69,16 +73,37 @@ CEngineLink::~CEngineLink() { Shutdown(); }
 
 void CEngineLink::StartThread() {
   if (thread_.joinable()) return;
-  thread_ = std::thread([this] { runner_->Run(); });
+  thread_ = std::thread([this] {
+    runner_->Run();
+    // The link outlives the thread (its destructor joins it), and a queued
+    // call to a destroyed link is dropped.
+    QMetaObject::invokeMethod(this, &CEngineLink::FinishShutdown, Qt::QueuedConnection);
+  });
 }
 
 void CEngineLink::Shutdown() {
   if (!thread_.joinable()) return;
+  RequestShutdown();
+  thread_.join();
+}
+
+void CEngineLink::RequestShutdown() {
+  stopRequested_.store(true, std::memory_order_release);
+  if (!thread_.joinable()) {
+    QMetaObject::invokeMethod(this, &CEngineLink::engineStopped, Qt::QueuedConnection);
+    return;
+  }
+  if (shutdownRequested_.exchange(true)) return;
   // Quit behind the work posted so far (the pages' values when the window
   // closes), which a quit flag set at once would drop.
   corvane::CRunner* runner = runner_.get();
   runner_->Post([runner] { runner->RequestQuit(); });
+}
+
+void CEngineLink::FinishShutdown() {
+  if (!thread_.joinable()) return;
   thread_.join();
+  emit engineStopped();
 }
 
 void CEngineLink::Post(std::function<void(corvane::CRobot&)> work) {
@@ -99,5 +124,10 @@ void CEngineLink::StartBot(std::function<void(bool)> started) {
 }
 
 void CEngineLink::StopBot() {
-  Post([](corvane::CRobot& robot) { robot.Stop(); });
+  // Heard at once by a start that is waiting; the stop itself runs after it.
+  stopRequested_.store(true, std::memory_order_release);
+  Post([this](corvane::CRobot& robot) {
+    robot.Stop();
+    if (!shutdownRequested_) stopRequested_.store(false, std::memory_order_release);
+  });
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,10 @@ class CEngineLink : public QObject {
   // Quits the runner once the work posted before has run, and waits for it:
   // the bot stops, the settings are saved.
   void Shutdown();
+  // The same without waiting: a start under way gives up after the step it
+  // waits on, and engineStopped() follows once the bot has stopped and the
+  // settings are saved (at once when the thread never started).
+  void RequestShutdown();
 
   // Runs `work` on the engine's thread between two pumps. Before the thread
   // starts, it runs at once.
@@ -67,6 +72,8 @@ class CEngineLink : public QObject {
 
   // Starts the bot; `started` hears on the GUI thread whether it did.
   void StartBot(std::function<void(bool)> started = {});
+  // Stops the bot; a start under way gives up as soon as the step it waits
+  // on (a login or world entry, up to the library's 10 s) returns.
   void StopBot();
 
  signals:
@@ -85,8 +92,19 @@ class CEngineLink : public QObject {
   void propertyStatusText(const QString& text);
   void propertyChanged();
   void midiObjectCount(int count);
+  // A start began or ended (autostart included).
+  void startUnderWay(bool underWay);
+  // After RequestShutdown(): the runner has stopped the bot and saved.
+  void engineStopped();
 
  private:
+  friend class CWindowHost;
+  // Joins the runner's thread once it has ended by itself.
+  void FinishShutdown();
+
+  // Read by the engine's thread between the steps of a start.
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> shutdownRequested_{false};
   // Each member uses the ones before it, so they go in reverse order: the
   // runner before its parts, the engine (which leaves the library and saves
   // once more) before its host.

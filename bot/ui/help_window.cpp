@@ -1,6 +1,7 @@
 #include "ui/help_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -31,16 +32,21 @@ CHelpWnd::CHelpWnd(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser
 CHelpWnd* CHelpWnd::Current() { return current_ && current_->isVisible() ? current_.data() : nullptr; }
 
 CHelpWnd* CHelpWnd::ShowHelp(int dialogId, int controlId, QWidget* parent) {
-  const QString page = help::HelpPageFor(dialogId, controlId);
+  return ShowPage(help::HelpPageFor(dialogId, controlId), parent);
+}
+
+CHelpWnd* CHelpWnd::ShowPage(const QString& page, QWidget* parent) {
+  help::InitHelpPages();
+  if (page.isEmpty() || !QFile::exists(":/help/" + page)) return nullptr;
   if (!Current()) current_ = new CHelpWnd(parent);
-  current_->ShowPage(page);
+  current_->Navigate(page);
   current_->show();
   current_->raise();
   current_->activateWindow();
   return current_.data();
 }
 
-void CHelpWnd::ShowPage(const QString& page) {
+void CHelpWnd::Navigate(const QString& page) {
   browser_->setSource(QUrl("qrc:/help/" + page));
 }
 

@@ -17,6 +17,9 @@ class CHelpWnd : public QDialog {
   // Shows the page of `controlId` as asked from dialog `dialogId` in the one
   // help window, creating it when there is none. Returns that window.
   static CHelpWnd* ShowHelp(int dialogId, int controlId, QWidget* parent = nullptr);
+  // Shows the help page named `page` (e.g. "faq.htm") the same way; null
+  // when the program has no such page.
+  static CHelpWnd* ShowPage(const QString& page, QWidget* parent = nullptr);
   // The help window, if one is open.
   static CHelpWnd* Current();
 
@@ -29,7 +32,7 @@ class CHelpWnd : public QDialog {
 
  private:
   explicit CHelpWnd(QWidget* parent);
-  void ShowPage(const QString& page);
+  void Navigate(const QString& page);
 
   QTextBrowser* browser_;
   bool wasActive_ = false;

@@ -6,12 +6,17 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 
-CHyperLink::CHyperLink(const QUrl& url, QWidget* parent) : QLabel(parent), url_(url) {
+#include "ui/help_window.h"
+
+CHyperLink::CHyperLink(const QUrl& url, QWidget* parent) : CHyperLink(url, url.toString(), parent) {}
+
+CHyperLink::CHyperLink(const QUrl& url, const QString& text, QWidget* parent)
+    : QLabel(parent), url_(url) {
   setCursor(Qt::PointingHandCursor);
   setToolTip(url_.toString());
   setFocusPolicy(Qt::TabFocus);
   setTextFormat(Qt::PlainText);
-  setText(url_.toString());
+  setText(text);
   QFont f = font();
   f.setUnderline(true);
   setFont(f);
@@ -25,7 +30,10 @@ void CHyperLink::Redraw() {
 }
 
 void CHyperLink::Open() {
-  const bool ok = QDesktopServices::openUrl(url_);
+  // The system knows nothing of the program's own resources.
+  const bool ok = url_.scheme() == "qrc" && url_.path().startsWith("/help/")
+                      ? CHelpWnd::ShowPage(url_.fileName(), window()) != nullptr
+                      : QDesktopServices::openUrl(url_);
   if (ok) {
     visited_ = true;
     Redraw();

@@ -1,6 +1,8 @@
-// A link in a page: the address drawn underlined in blue (purple once it was
-// opened), a hand cursor and the address as tooltip. A click hands the
-// address to the system; when that fails a warning tells why.
+// A link in a page: the address (or a text standing for it) drawn underlined
+// in blue (purple once it was opened), a hand cursor and the address as
+// tooltip. A click hands the address to the system; when that fails a
+// warning tells why. Addresses of the help pages inside the program
+// ("qrc:/help/...") open in the program's help window.
 #pragma once
 
 #include <QLabel>
@@ -11,6 +13,7 @@ class CHyperLink : public QLabel {
 
  public:
   CHyperLink(const QUrl& url, QWidget* parent = nullptr);
+  CHyperLink(const QUrl& url, const QString& text, QWidget* parent = nullptr);
 
   const QUrl& Url() const { return url_; }
   bool Visited() const { return visited_; }

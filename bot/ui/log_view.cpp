@@ -21,19 +21,28 @@ void CLogView::AppendLine(QString line) {
   // Lines may carry their own breaks; the log shows them as they come.
   line.replace("\r\n", "\n");
 
-  // A copy of the cursor follows the document's edits, including the
-  // oldest lines going at the top; it stays put at the end, where the new
-  // line goes.
-  QTextCursor user = textCursor();
-  user.setKeepPositionOnInsert(true);
+  // Both ends of the user's cursor are kept by cursors of their own that
+  // stay put when text goes in at their position and follow the document's
+  // edits otherwise (the oldest lines going at the top). One cursor would
+  // keep only its position: its anchor would move past the new line, and a
+  // cursor at the end would come back selecting it.
+  const QTextCursor user = textCursor();
+  QTextCursor anchor(document());
+  anchor.setPosition(user.anchor());
+  anchor.setKeepPositionOnInsert(true);
+  QTextCursor position(document());
+  position.setPosition(user.position());
+  position.setKeepPositionOnInsert(true);
 
   QTextCursor end(document());
   end.movePosition(QTextCursor::End);
   if (!document()->isEmpty()) end.insertBlock(QTextBlockFormat(), QTextCharFormat());
   end.insertText(line, QTextCharFormat());
 
-  user.setKeepPositionOnInsert(false);
-  setTextCursor(user);
+  QTextCursor restored(document());
+  restored.setPosition(anchor.position());
+  restored.setPosition(position.position(), QTextCursor::KeepAnchor);
+  setTextCursor(restored);
   // Restoring the selection scrolls to it; the new line is what counts.
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

@@ -4,11 +4,15 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
+#include "config/ini_data.h"
 #include "engine/robot.h"
 #include "ui/digits_edit.h"
 #include "ui/engine_link.h"
@@ -37,8 +41,31 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
       globalMode_(new QCheckBox("Enable Global Mode (CareTaker LoginID required)", this)),
       start_(new QPushButton("Start Bot", this)),
       stop_(new QPushButton("Stop Bot", this)),
-      debug_(new QPushButton("Debug", this)) {
+      debug_(new QPushButton("Debug", this)),
+      status_(new QLabel(this)),
+      firstStartNote_(new QLabel(this)),
+      passwordNote_(new QLabel(this)) {
   password_->setEchoMode(QLineEdit::Password);
+  status_->setWordWrap(true);
+  status_->setTextFormat(Qt::PlainText);
+  firstStartNote_->setWordWrap(true);
+  firstStartNote_->setTextFormat(Qt::PlainText);
+  firstStartNote_->setFrameShape(QFrame::StyledPanel);
+  firstStartNote_->setMargin(6);
+  firstStartNote_->setText(
+      "First start: fill in the Universe (host:port of the universe server, or blank for the "
+      "Lumivale universe), the Login ID (your citizen number), the Login PW (that citizen's "
+      "privilege password) and, under Location, the world to keep and where in it the bot "
+      "stands (e.g. \"Beta 0n 0w 0a 0\"). \"Start Bot\" then logs the bot in, enters that "
+      "world and keeps it: it greets visitors and answers from the Dictionary. Apply (or "
+      "closing the window) saves the settings to Corvane.ini.");
+  firstStartNote_->hide();
+  passwordNote_->setWordWrap(true);
+  passwordNote_->setTextFormat(Qt::PlainText);
+  passwordNote_->setText(QString("The password comes from the environment variable %1, which "
+                                 "was set when the program started; this field is not used.")
+                             .arg(CIniData::kPasswordVariable));
+  passwordNote_->hide();
   help::SetHelpId(autostart_, 1013);
   help::SetHelpId(hideToTray_, 1229);
   help::SetHelpId(globalMode_, 1020);
@@ -48,10 +75,13 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
 
   auto* authorization = new QGroupBox("Authorization", this);
   help::SetHelpId(authorization, 1125);
-  auto* authForm = new QFormLayout(authorization);
+  auto* authForm = new QFormLayout;
   authForm->addRow("Universe", universe_);
   authForm->addRow("Login ID", loginId_);
   authForm->addRow("Login PW", password_);
+  auto* authLayout = new QVBoxLayout(authorization);
+  authLayout->addLayout(authForm);
+  authLayout->addWidget(passwordNote_);
 
   auto* appearance = new QGroupBox("Appearance", this);
   help::SetHelpId(appearance, 1126);
@@ -67,6 +97,7 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
   buttons->addStretch(1);
 
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(firstStartNote_);
   layout->addWidget(authorization);
   layout->addWidget(appearance);
   layout->addWidget(autostart_);
@@ -74,6 +105,7 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
   layout->addWidget(globalMode_);
   layout->addStretch(1);
   layout->addLayout(buttons);
+  layout->addWidget(status_);
 
   debug_->setEnabled(false);
   debug_->hide();
@@ -95,7 +127,16 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
 void CLoginPage::Load(const CIniData& ini) {
   universe_->setText(QString::fromStdString(ini.universe.Get()));
   loginId_->setText(QString::number(ini.loginId.Get()));
-  password_->setText(QString::fromStdString(ini.privpw.Get()));
+  // What is typed here would be ignored: the field says so instead.
+  passwordFromEnvironment_ = std::getenv(CIniData::kPasswordVariable) != nullptr;
+  password_->setReadOnly(passwordFromEnvironment_);
+  passwordNote_->setVisible(passwordFromEnvironment_);
+  if (passwordFromEnvironment_) {
+    password_->clear();
+    password_->setPlaceholderText(QString("Taken from %1").arg(CIniData::kPasswordVariable));
+  } else {
+    password_->setText(QString::fromStdString(ini.privpw.Get()));
+  }
   name_->setText(QString::fromStdString(ini.name.Get()));
   location_->setText(QString::fromStdString(ini.location.Get()));
   avatar_->setText(QString::number(ini.avatar.Get()));
@@ -109,6 +150,7 @@ std::function<void(corvane::CRobot&)> CLoginPage::Values(bool countChange, bool 
     std::string universe, privpw, name, location;
     std::int32_t loginId, avatar;
     int autostart, hideToTray, globalMode;
+    bool keepPassword;
   } v{universe_->text().toStdString(),
       password_->text().toStdString(),
       name_->text().toStdString(),
@@ -117,12 +159,13 @@ std::function<void(corvane::CRobot&)> CLoginPage::Values(bool countChange, bool 
       DigitsValue(avatar_),
       autostart_->isChecked() ? 1 : 0,
       hideToTray_->isChecked() ? 1 : 0,
-      globalMode_->isChecked() ? 1 : 0};
+      globalMode_->isChecked() ? 1 : 0,
+      passwordFromEnvironment_};
   return [v, countChange, goHome](corvane::CRobot& robot) {
     CIniData& ini = robot.Ini();
     ini.universe.Set(v.universe);
     ini.loginId.Set(v.loginId);
-    ini.privpw.Set(v.privpw);
+    if (!v.keepPassword) ini.privpw.Set(v.privpw);
     ini.name.Set(v.name);
     ini.location.Set(v.location);
     ini.avatar.Set(v.avatar);
@@ -141,9 +184,39 @@ std::function<void(corvane::CRobot&)> CLoginPage::Store(bool apply) {
 }
 
 void CLoginPage::SetRunning(bool running) {
+  const bool stopped = running_ && !running;
+  running_ = running;
   start_->setText(running ? "Restart Bot" : "Start Bot");
-  stop_->setEnabled(running);
+  if (stopped && !starting_) status_->setText("Stopped.");
+  UpdateStopButton();
 }
+
+void CLoginPage::SetStarting(bool starting) {
+  if (starting) {
+    starting_ = true;
+    start_->setEnabled(false);
+    status_->setText(
+        "Starting: connecting to the universe, logging in and entering the world; each step "
+        "waits up to 10 s for an answer.");
+  } else {
+    starting_ = false;
+    if (stopping_) {
+      status_->setText("Stopped.");
+    } else if (running_) {
+      status_->setText("Running.");
+    } else {
+      status_->setText("The start failed: the Error Log page says why.");
+    }
+    stopping_ = false;
+    start_->setEnabled(true);
+  }
+  UpdateStopButton();
+}
+
+void CLoginPage::ShowFirstStartNote() { firstStartNote_->show(); }
+
+// A start can be stopped while it waits; a second press changes nothing.
+void CLoginPage::UpdateStopButton() { stop_->setEnabled((running_ || starting_) && !stopping_); }
 
 void CLoginPage::StartBot() {
   Engine().Post(Values(/*countChange=*/false, /*goHome=*/false));
@@ -151,6 +224,8 @@ void CLoginPage::StartBot() {
   loginChanged_ = false;
   // One start at a time: the button comes back when this one is decided.
   start_->setEnabled(false);
+  stopping_ = false;
+  SetStarting(true);
   QPointer<QPushButton> button(start_);
   Engine().StartBot([button](bool) {
     if (button) button->setEnabled(true);
@@ -160,4 +235,10 @@ void CLoginPage::StartBot() {
 void CLoginPage::StopBot() {
   Engine().StopBot();
   loginChanged_ = false;
+  if (starting_) {
+    stopping_ = true;
+    status_->setText(
+        "Stopping: the bot stops as soon as the step under way returns (at most 10 s).");
+    UpdateStopButton();
+  }
 }

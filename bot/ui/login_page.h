@@ -5,6 +5,7 @@
 #include "ui/settings_page.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -19,9 +20,13 @@ class CLoginPage : public CSettingsPage {
   // (a new avatar or location); login data take effect at the next start.
   std::function<void(corvane::CRobot&)> Store(bool apply) override;
 
-  // The engine reports that the bot started or stopped.
+  // The engine reports that the bot started or stopped, and that a start
+  // began or ended (from this page or the autostart).
   void SetRunning(bool running);
+  void SetStarting(bool starting);
   bool LoginChanged() const { return loginChanged_; }
+  // Shows what a new owner fills in first and what "Start Bot" does.
+  void ShowFirstStartNote();
 
   QLineEdit* UniverseEdit() const { return universe_; }
   QLineEdit* LoginIdEdit() const { return loginId_; }
@@ -35,12 +40,18 @@ class CLoginPage : public CSettingsPage {
   QPushButton* StartButton() const { return start_; }
   QPushButton* StopButton() const { return stop_; }
   QPushButton* DebugButton() const { return debug_; }
+  // What a start or stop from this page is doing.
+  QLabel* Status() const { return status_; }
+  QLabel* FirstStartNote() const { return firstStartNote_; }
+  // Says that CORVANE_PRIVPW supplies the password (shown only then).
+  QLabel* PasswordNote() const { return passwordNote_; }
 
  private:
   void StartBot();
   void StopBot();
   // Work that copies the page's values into the settings.
   std::function<void(corvane::CRobot&)> Values(bool countChange, bool goHome) const;
+  void UpdateStopButton();
 
   QLineEdit* universe_;
   QLineEdit* loginId_;
@@ -54,5 +65,14 @@ class CLoginPage : public CSettingsPage {
   QPushButton* start_;
   QPushButton* stop_;
   QPushButton* debug_;
+  QLabel* status_;
+  QLabel* firstStartNote_;
+  QLabel* passwordNote_;
   bool loginChanged_ = false;
+  bool running_ = false;
+  // A start from this page waits for its answer; Stop was pressed during it.
+  bool starting_ = false;
+  bool stopping_ = false;
+  // CORVANE_PRIVPW was set at start: the stored password stays as it is.
+  bool passwordFromEnvironment_ = false;
 };

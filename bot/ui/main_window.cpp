@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -105,16 +106,26 @@ CCorvaneDlg::CCorvaneDlg(CEngineLink& link, QWidget* parent)
   connect(&link_, &CEngineLink::errorMessageBox, this, &CCorvaneDlg::ShowErrorBox);
   connect(&link_, &CEngineLink::userLogLine, userLog, &CUserLogPage::AppendLine);
   connect(&link_, &CEngineLink::runningStateChanged, login, &CLoginPage::SetRunning);
+  connect(&link_, &CEngineLink::startUnderWay, login, &CLoginPage::SetStarting);
+  // The clock shows "N/A" exactly while the bot does not run.
+  connect(&link_, &CEngineLink::runningStateChanged, Page<CWorldPage>(), &CWorldPage::RefreshClock);
   connect(&link_, &CEngineLink::quitRequested, this, &QWidget::close);
+  connect(&link_, &CEngineLink::engineStopped, this, &CCorvaneDlg::EngineStopped);
 
   // The engine's thread does not run yet: the settings may be read here.
   const CIniData& ini = link_.Robot().Ini();
+  // Nothing has saved yet: a missing file means the owner starts afresh.
+  firstStart_ = !QFileInfo::exists(QString::fromStdString(ini.FilePath()));
   for (CSettingsPage* page : settingsOrder_) page->Load(ini);
   for (CSettingsPage* page : pages_) page->ClearChanged();
   // The chooser starts from the file's custom colours; each use writes them back.
   CColorChooser::LoadCustomColors(ini.FilePath());
   hideToTray_ = ini.hideToTray != 0;
   botName_ = QString::fromStdString(ini.name.Get());
+  if (firstStart_) {
+    tabs_->setCurrentWidget(login);
+    login->ShowFirstStartNote();
+  }
   link_.StartThread();
   // Wide enough for every tab's caption at once.
   const int tabsWidth = tabs_->tabBar()->sizeHint().width() + 40;
@@ -122,9 +133,10 @@ CCorvaneDlg::CCorvaneDlg(CEngineLink& link, QWidget* parent)
 }
 
 CCorvaneDlg::~CCorvaneDlg() {
-  // A window destroyed without closing still hands its values over.
+  // A window destroyed without closing still hands its values over; one
+  // destroyed while closing waits for the engine here.
   if (!closed_) {
-    StorePages();
+    if (!closing_) StorePages();
     link_.Shutdown();
   }
 }
@@ -206,6 +218,9 @@ void CCorvaneDlg::StorePages() {
 }
 
 void CCorvaneDlg::ShowErrorBox(const QString& line) {
+  // A start that fails while the window closes is in the log; no window
+  // should appear after the owner closed this one.
+  if (closing_) return;
   const QString text = WithoutLineEnd(line);
   // A box still open shows the newest error (all of them are in the log)
   // instead of piling up one window per failure.
@@ -234,12 +249,20 @@ void CCorvaneDlg::showEvent(QShowEvent* event) {
 }
 
 void CCorvaneDlg::closeEvent(QCloseEvent* event) {
-  if (!closed_) {
-    closed_ = true;
+  if (!closing_) {
+    closing_ = true;
     StorePages();
-    link_.Shutdown();
+    tray_.reset();
     if (CHelpWnd* helpWindow = CHelpWnd::Current()) helpWindow->close();
-    emit closed();
+    if (QMessageBox* box = ErrorBox()) box->close();
+    // The engine may sit in a login for seconds: the owner does not wait.
+    link_.RequestShutdown();
   }
   event->accept();
+}
+
+void CCorvaneDlg::EngineStopped() {
+  if (!closing_ || closed_) return;
+  closed_ = true;
+  emit closed();
 }

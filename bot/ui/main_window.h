@@ -3,8 +3,10 @@
 //
 // Opening loads every page from the settings and then starts the engine's
 // thread; from then on the window reaches the engine only through the link.
-// Closing hands every page's values to the engine (without counting them as
-// a change), then shuts the link down, which stops the bot and saves.
+// Closing hides the window at once, hands every page's values to the engine
+// (without counting them as a change) and shuts the link down without
+// waiting: closed() follows once the bot has stopped and the settings are
+// saved, which a login that hangs delays by up to the library's 10 s.
 #pragma once
 
 #include <QPointer>
@@ -50,7 +52,11 @@ class CCorvaneDlg : public QWidget {
   QMessageBox* ErrorBox() const {
     return errorBox_ && errorBox_->isVisible() ? errorBox_.data() : nullptr;
   }
+  // Closing has begun (the window is hidden) / the engine has shut down.
+  bool Closing() const { return closing_; }
   bool Closed() const { return closed_; }
+  // No settings file existed when the window opened.
+  bool FirstStart() const { return firstStart_; }
   // The tray icon, while the window is hidden in the tray.
   CSystemTray* Tray() const { return tray_.get(); }
   // Brings the window back from the tray or from being minimised.
@@ -77,6 +83,7 @@ class CCorvaneDlg : public QWidget {
   void UpdateTray();
   // "hidetotray" and "name" as last applied, for the tray.
   void RefreshTraySettings();
+  void EngineStopped();
 
   CEngineLink& link_;
   QTabWidget* tabs_;
@@ -89,7 +96,9 @@ class CCorvaneDlg : public QWidget {
   std::vector<CSettingsPage*> settingsOrder_;
   QPointer<QMessageBox> errorBox_;
   bool sizeFixed_ = false;
+  bool closing_ = false;
   bool closed_ = false;
+  bool firstStart_ = false;
   bool minimised_ = false;
   bool hideToTray_ = false;
   QString botName_;

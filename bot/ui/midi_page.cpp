@@ -17,6 +17,7 @@
 #include "ui/digits_edit.h"
 #include "ui/engine_link.h"
 #include "ui/midi_edit_dialog.h"
+#include "ui/elided_tips.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ CMidiPage::CMidiPage(CEngineLink& engine, QWidget* parent)
   // The file list.
   auto* files = new QGroupBox("File List", this);
   list_ = new QTreeWidget(files);
+  ShowCutTextsAsTips(list_);
   list_->setColumnCount(1);
   list_->setHeaderLabels({"MIDI URL"});
   list_->setRootIsDecorated(false);

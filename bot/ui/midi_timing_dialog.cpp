@@ -15,6 +15,7 @@
 
 #include "config/midi_file_length.h"
 #include "ui/help_ids.h"
+#include "ui/elided_tips.h"
 
 CTimingDlg::CTimingDlg(const CIniMidiList& list, QWidget* parent)
     : QDialog(parent), list_(list), network_(new QNetworkAccessManager(this)), timer_(new QTimer(this)) {
@@ -29,6 +30,7 @@ CTimingDlg::CTimingDlg(const CIniMidiList& list, QWidget* parent)
   help::SetHelpId(text, 1212);
 
   rows_ = new QTreeWidget(this);
+  ShowCutTextsAsTips(rows_);
   help::SetHelpId(rows_, 1094);
   rows_->setHeaderLabels({tr("URL"), tr("Time"), tr("Status")});
   rows_->setRootIsDecorated(false);
@@ -166,6 +168,11 @@ void CTimingDlg::StartDownload(CMidiMember* entry) {
   }
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  // Redirections only to the same or a safer scheme, and a handful of them.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setMaximumRedirectsAllowed(kMaxRedirects);
+  request.setTransferTimeout(transferTimeoutMs_);
   reply_ = network_->get(request);
   QNetworkReply* reply = reply_;
   connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 total) {
@@ -191,6 +198,12 @@ void CTimingDlg::StartDownload(CMidiMember* entry) {
       } else if (status >= 400) {
         QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         failure_ = QString::number(status) + (reason.isEmpty() ? QString() : " " + reason);
+      } else if (reply->error() == QNetworkReply::OperationCanceledError ||
+                 reply->error() == QNetworkReply::TimeoutError) {
+        // Only the transfer timeout cancels a reply that nobody aborted.
+        failure_ = tr("timed out: no data for %1 s").arg(transferTimeoutMs_ / 1000.0);
+      } else if (reply->error() == QNetworkReply::TooManyRedirectsError) {
+        failure_ = tr("more than %1 redirections").arg(kMaxRedirects);
       } else if (reply->error() != QNetworkReply::NoError) {
         failure_ = reply->errorString();
       } else {

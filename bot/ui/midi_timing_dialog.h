@@ -7,7 +7,9 @@
 // thread into a private temporary file, which is removed on success, on
 // failure and on cancel. A reply with an HTTP status of 400 or more, an
 // address that is not http or https, or a file beyond the size cap fails
-// the entry with a reason in its "Status" column.
+// the entry with a reason in its "Status" column, and so does a transfer
+// that brings no data for kTransferTimeoutMs or more than kMaxRedirects
+// redirections.
 #pragma once
 
 #include <QDialog>
@@ -31,6 +33,9 @@ class CTimingDlg : public QDialog {
   // Larger downloads are not midi files worth playing.
   static constexpr qint64 kMaxDownloadBytes = 4 * 1024 * 1024;
   static constexpr int kTimerMs = 500;
+  // A server that stops sending holds no row for long.
+  static constexpr int kTransferTimeoutMs = 30000;
+  static constexpr int kMaxRedirects = 5;
 
   explicit CTimingDlg(const CIniMidiList& list, QWidget* parent = nullptr);
   ~CTimingDlg() override;
@@ -41,6 +46,9 @@ class CTimingDlg : public QDialog {
   QString StatusLine() const;
   QPushButton* OkButton() const { return ok_; }
   bool Running() const { return state_ != State::kIdle; }
+
+  // For downloads started from now on (tests shorten it).
+  void SetTransferTimeout(int milliseconds) { transferTimeoutMs_ = milliseconds; }
 
   void GetAllTimes();
   void GetUnsetTimes();
@@ -69,6 +77,7 @@ class CTimingDlg : public QDialog {
   QString failure_;
   qint64 received_ = 0;
   qint64 expected_ = 0;
+  int transferTimeoutMs_ = kTransferTimeoutMs;
 
   QNetworkAccessManager* network_;
   QPointer<QNetworkReply> reply_;

@@ -19,6 +19,7 @@
 #include "engine/object_cache.h"
 #include "engine/robot.h"
 #include "ui/engine_link.h"
+#include "ui/elided_tips.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ CObjectsPage::CObjectsPage(CEngineLink& engine, QWidget* parent)
   help::SetHelpId(status_, 1166);
   status_->setWordWrap(true);
   names_ = new QTreeWidget(group);
+  ShowCutTextsAsTips(names_);
   names_->setColumnCount(2);
   names_->setHeaderLabels({"Name", ""});
   names_->setRootIsDecorated(false);

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -52,6 +54,14 @@ void CScreenshotTour::Later(int ms, std::function<void()> step) {
 }
 
 void CScreenshotTour::Begin() {
+  if (window_.FirstStart()) {
+    steps_.push_back([this] {
+      Save(&window_, "00-first-start");
+      window_.close();
+    });
+    Later(kSettleMs, [this] { Next(); });
+    return;
+  }
   // The bot's start changes what several pages show; wait for it a while.
   steps_.push_back([this] {
     auto* login = window_.Page<CLoginPage>();
@@ -78,6 +88,7 @@ void CScreenshotTour::Begin() {
   steps_.push_back([this] { PictureDialog(window_.Page<CDataPage>(), 1193, "data-edit-dialog"); });
   steps_.push_back([this] { PictureHelp(); });
   steps_.push_back([this] { PictureErrorBox(); });
+  steps_.push_back([this] { PictureLoginFailure(); });
   steps_.push_back([this] {
     window_.Tabs()->setCurrentIndex(0);
     window_.close();
@@ -204,4 +215,35 @@ void CScreenshotTour::LookForErrorBox() {
     std::printf("screenshots: no error message window (\"showmsgbox\" is off)\n");
     Next();
   }
+}
+
+void CScreenshotTour::PictureLoginFailure() {
+  // A restart with a citizen number the universe does not know: the page
+  // says the start failed and the log says why and what to check.
+  auto* login = window_.Page<CLoginPage>();
+  window_.Tabs()->setCurrentWidget(login);
+  login->LoginIdEdit()->setText("8");
+  login->StartButton()->click();
+  Later(kSettleMs, [this] { LookForLoginFailure(); });
+}
+
+void CScreenshotTour::LookForLoginFailure() {
+  auto* login = window_.Page<CLoginPage>();
+  const bool failed = login->StartButton()->isEnabled() &&
+                      login->Status()->text().startsWith("The start failed");
+  if (!failed && ++loginFailureTries_ < 60) {
+    Later(250, [this] { LookForLoginFailure(); });
+    return;
+  }
+  if (!failed) std::printf("screenshots: the start with citizen 8 did not fail in time\n");
+  Save(&window_, "login-failure");
+  if (QWidget* box = window_.ErrorBox()) {
+    Save(box, "login-failure-message");
+    box->close();
+  }
+  window_.Tabs()->setCurrentWidget(window_.Page<CErrorLogPage>());
+  Later(kSettleMs, [this] {
+    Save(&window_, "login-failure-error-log");
+    Next();
+  });
 }

@@ -2,7 +2,9 @@
 // open, one PNG each, for looking at the window without sitting at it
 // (scripts/screenshots). It waits for the bot to start when "autostart" is
 // set, goes through the tabs, opens each dialog with its page's button,
-// pictures it, cancels it, and finally closes the window.
+// pictures it, cancels it, pictures a start that fails (a citizen number
+// the universe does not know), and finally closes the window. On a first
+// start (no settings file) it only pictures the page the window opens on.
 #pragma once
 
 #include <QObject>
@@ -35,6 +37,8 @@ class CScreenshotTour : public QObject {
   void PictureHelp();
   void PictureErrorBox();
   void LookForErrorBox();
+  void PictureLoginFailure();
+  void LookForLoginFailure();
   QSet<QWidget*> VisibleWindows() const;
 
   CCorvaneDlg& window_;
@@ -45,4 +49,5 @@ class CScreenshotTour : public QObject {
   int waitedForStart_ = 0;
   int pageIndex_ = 0;
   int errorBoxTries_ = 0;
+  int loginFailureTries_ = 0;
 };

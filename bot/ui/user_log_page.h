@@ -4,6 +4,7 @@
 
 #include "ui/settings_page.h"
 
+class QLabel;
 class QPushButton;
 class CLogView;
 
@@ -13,13 +14,18 @@ class CUserLogPage : public CSettingsPage {
  public:
   explicit CUserLogPage(CEngineLink& engine, QWidget* parent = nullptr);
 
+  // Says where "corvane.log" is: beside the settings file.
+  void Load(const CIniData& ini) override;
+
   void AppendLine(const QString& line);
   void Clear();
 
   CLogView* Log() const { return log_; }
   QPushButton* ClearButton() const { return clear_; }
+  QLabel* FileHint() const { return hint_; }
 
  private:
   CLogView* log_;
   QPushButton* clear_;
+  QLabel* hint_;
 };

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -18,10 +19,12 @@
 #include "ui/world_clock.h"
 #include "ui/world_set_editor.h"
 #include "ui/world_set_rows.h"
+#include "ui/elided_tips.h"
 
 namespace {
 
-// Starting widths in pixels, per column of kWorldSetColumns.
+// Starting widths in pixels, per column of kWorldSetColumns, until the page
+// is shown and the columns are fitted to its width.
 constexpr int kColumnWidths[] = {108, 108, 108, 108, 120, 168, 120, 120, 120, 120, 60};
 constexpr int kClockMs = 10000;
 
@@ -45,6 +48,7 @@ CWorldPage::CWorldPage(CEngineLink& engine, QWidget* parent)
   help::SetHelpId(clock_, 1209);
 
   list_ = new QTreeWidget(this);
+  ShowCutTextsAsTips(list_);
   list_->setColumnCount(kWorldSetColumns.size());
   list_->setHeaderLabels(kWorldSetColumns);
   list_->setRootIsDecorated(false);
@@ -54,6 +58,8 @@ CWorldPage::CWorldPage(CEngineLink& engine, QWidget* parent)
   list_->header()->setStretchLastSection(false);
   for (int i = 0; i < static_cast<int>(std::size(kColumnWidths)); ++i) {
     list_->setColumnWidth(i, kColumnWidths[i]);
+    // Fitted columns may cut their captions.
+    list_->headerItem()->setToolTip(i, kWorldSetColumns[i]);
   }
   help::SetHelpId(list_, 1069);
 
@@ -111,6 +117,30 @@ CWorldPage::CWorldPage(CEngineLink& engine, QWidget* parent)
   layout->addWidget(list_, 1);
   layout->addLayout(buttons);
   layout->addWidget(timeBase_);
+}
+
+void CWorldPage::showEvent(QShowEvent* event) {
+  CSettingsPage::showEvent(event);
+  if (columnsFitted_) return;
+  columnsFitted_ = true;
+  // After the layout has given the list its width.
+  QTimer::singleShot(0, this, &CWorldPage::FitColumns);
+}
+
+// Every column in sight: "Time" as wide as its text, the others sharing the
+// rest in the proportions of their starting widths. Cut texts show whole as
+// tooltips; the owner may still widen any column.
+void CWorldPage::FitColumns() {
+  const int last = list_->columnCount() - 1;
+  const QFontMetrics metrics = list_->fontMetrics();
+  const int timeWidth =
+      std::max(metrics.horizontalAdvance(kWorldSetColumns.last()), metrics.horizontalAdvance("00:00")) + 24;
+  int available = list_->viewport()->width() - timeWidth - 2;
+  int weights = 0;
+  for (int i = 0; i < last; ++i) weights += kColumnWidths[i];
+  if (available < weights / 3) return;  // too narrow to be worth it: keep the scroll bar
+  for (int i = 0; i < last; ++i) list_->setColumnWidth(i, available * kColumnWidths[i] / weights);
+  list_->setColumnWidth(last, timeWidth);
 }
 
 void CWorldPage::Load(const CIniData& ini) {

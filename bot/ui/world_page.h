@@ -26,8 +26,15 @@ class CWorldPage : public CSettingsPage {
 
   QTreeWidget* List() const { return list_; }
   QLabel* Clock() const { return clock_; }
+  // The schedule clock of the chosen time base, or "N/A" while the bot
+  // does not run: every 10 s, and when the bot starts or stops.
+  void RefreshClock();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void FitColumns();
   // Sorts the working copy by time and shows it.
   void Refill();
   CWorldSetMember* EntryOfRow(int row);
@@ -36,13 +43,11 @@ class CWorldPage : public CSettingsPage {
   void AddEntry();
   void EditEntry();
   void DeleteEntries();
-  // The schedule clock of the chosen time base, or "N/A" while the bot
-  // does not run.
-  void RefreshClock();
 
   // A detached copy of the settings' schedule (see CEjectionPage).
   std::optional<CWorldSetList> schedule_;
   bool scheduleEdited_ = false;
+  bool columnsFitted_ = false;
   QCheckBox* active_;
   QLabel* clock_;
   QTreeWidget* list_;

@@ -94,6 +94,9 @@ CWorldSettingsPages::CWorldSettingsPages(CEngineLink& engine, const CWorldSetMem
     : QDialog(parent), engine_(engine), entry_(entry) {
   setWindowTitle(tr("World Settings"));
   tabs_ = new QTabWidget(this);
+  // All five captions in sight: the sheet is as wide as its tab bar.
+  tabs_->setUsesScrollButtons(false);
+  tabs_->setElideMode(Qt::ElideNone);
   pages_ = {new CWorldSetEditDlg(engine, this), new CWorldSetEditSkyDlg(engine, this),
             new CWorldSetEditCloudsDlg(engine, this), new CWorldSetEditWaterDlg(engine, this),
             new CWorldSetEditLightingDlg(engine, this)};

@@ -173,6 +173,22 @@ TEST_F(Midi, ClickingAMidiObjectAsksTheMidiclickEntry) {
   EXPECT_TRUE(BotSaid("[Ann] touched MUSIC"));
 }
 
+// A completed query that found no midi object names what it looked for.
+TEST_F(Midi, NoMatchingObjectNamesTheModelAndDescription) {
+  BootWithJukeboxes("speaker.rwx");
+  Ini().midiList.Add("first.mid", 0);
+  StartBot();
+  ASSERT_TRUE(CacheComplete());
+  Settle();
+  Ticks(1);
+  EXPECT_EQ(State(), 1);
+  EXPECT_EQ(host_.midiStatus.back(),
+            "no midi objects found for model \"speaker.rwx\" and description \"music\"");
+  Ini().midiAllDescriptions.Set(1);
+  Ticks(1);
+  EXPECT_EQ(host_.midiStatus.back(), "no midi objects found for model \"speaker.rwx\" and any description");
+}
+
 TEST_F(Midi, WithoutAModelNothingIsAMidiObject) {
   BootWithJukeboxes("");
   Ini().midiList.Add("first.mid", 0);
@@ -184,8 +200,9 @@ TEST_F(Midi, WithoutAModelNothingIsAMidiObject) {
   EXPECT_EQ(host_.midiStatus.back(), "No midi objects nearby");
   EXPECT_EQ(State(), 1);
   EXPECT_EQ(host_.midiCount, 0);
+  // The query is over: the status says what is missing, not that it waits.
   Ticks(1);
-  EXPECT_EQ(host_.midiStatus.back(), "Waiting for property query");
+  EXPECT_EQ(host_.midiStatus.back(), "No midi model entered");
   for (const WorldObject& o : Query()) {
     EXPECT_EQ(o.action, "") << o.model;
   }

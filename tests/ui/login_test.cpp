@@ -1,6 +1,8 @@
 // The Login page against a real lvserver: starting and stopping the bot,
 // a failed start, and applying a new location while the bot runs.
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <regex>
 
 #include "engine/engine_world.h"
@@ -8,6 +10,7 @@
 #include "ui/error_log_page.h"
 #include "ui/log_view.h"
 #include "ui/login_page.h"
+#include "ui/world_page.h"
 #include "ui/window_fixture.h"
 
 namespace {
@@ -137,6 +140,23 @@ TEST_F(LoginWorld, ApplyingANewLocationSendsTheRunningBotThere) {
   EXPECT_EQ(where(), std::make_pair(std::string("Gamma"), 3000));
   EXPECT_FALSE(EnteredOn("Gamma").empty()) << Log();
   EXPECT_TRUE(Running());
+}
+
+// The World page's clock shows the schedule time as soon as the bot runs
+// and "N/A" as soon as it stops, not at its next 10-second refresh.
+TEST_F(LoginWorld, TheWorldClockFollowsStartAndStop) {
+  Boot();
+  auto* world = window->Page<CWorldPage>();
+  EXPECT_EQ(world->Clock()->text(), "N/A");
+  login->StartButton()->click();
+  ASSERT_TRUE(WaitFor([&] { return login->StopButton()->isEnabled() && login->StartButton()->isEnabled(); },
+                      20000))
+      << Errors();
+  EXPECT_TRUE(WaitFor([&] { return world->Clock()->text() != "N/A"; }, 3000));
+  EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d$").match(world->Clock()->text()).hasMatch())
+      << world->Clock()->text().toStdString();
+  login->StopButton()->click();
+  EXPECT_TRUE(WaitFor([&] { return world->Clock()->text() == "N/A"; }, 3000));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 # A loopback HTTP server for the midi timing tests: serves the files of the
 # folder given, a download that trickles (/slow.mid), one without end
-# (/endless.mid) and 404 for anything else. Prints its port, then serves.
+# (/endless.mid), one that never answers (/silent.mid), chains of
+# redirections (/hop/N/NAME takes N redirections to /NAME) and 404 for
+# anything else. Prints its port, then serves.
 import http.server
 import sys
 import time
@@ -17,6 +19,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def do_GET(self):
         try:
+            if self.path == "/silent.mid":
+                time.sleep(120)
+                return
+            if self.path.startswith("/hop/"):
+                hops, name = self.path[len("/hop/"):].split("/", 1)
+                left = int(hops)
+                self.send_response(302)
+                target = "/" + name if left <= 1 else "/hop/%d/%s" % (left - 1, name)
+                self.send_header("Location", target)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
             if self.path == "/slow.mid":
                 self.send_response(200)
                 self.send_header("Content-Length", str(1 << 20))

@@ -155,4 +155,37 @@ TEST_F(MidiTiming, AnOversizedDownloadFails) {
   EXPECT_EQ(TempFiles(), 0);
 }
 
+// A server that never answers holds the row only for the transfer
+// timeout, which the row then names; redirections count up to the limit.
+TEST_F(MidiTiming, SilentServersTimeOutAndRedirectionsAreBounded) {
+  EXPECT_EQ(CTimingDlg::kTransferTimeoutMs, 30000);
+  EXPECT_EQ(CTimingDlg::kMaxRedirects, 5);
+  CIniMidiList list;
+  list.Add(Url("silent.mid"), 0);
+  list.Add(Url("hop/5/95s.mid"), 0);
+  list.Add(Url("hop/6/95s.mid"), 0);
+  CTimingDlg dialog(list);
+  dialog.SetTransferTimeout(1500);
+  dialog.GetUnsetTimes();
+  QStringList statuses;
+  ASSERT_TRUE(ui_test::WaitFor(
+      [&] {
+        for (int i = 0; i < dialog.Rows()->topLevelItemCount(); ++i) {
+          QString status = dialog.Rows()->topLevelItem(i)->text(2);
+          if (!status.isEmpty() && status != "No time set" && !statuses.contains(status)) {
+            statuses << status;
+          }
+        }
+        return !dialog.Running();
+      },
+      30000))
+      << "the silent server held the run";
+  EXPECT_TRUE(statuses.contains("timed out: no data for 1.5 s")) << statuses.join(" | ").toStdString();
+  EXPECT_TRUE(statuses.contains("more than 5 redirections")) << statuses.join(" | ").toStdString();
+  EXPECT_EQ(Times(dialog.List()), (std::vector<std::pair<std::string, int>>{{Url("silent.mid"), 0},
+                                                                           {Url("hop/5/95s.mid"), 95},
+                                                                           {Url("hop/6/95s.mid"), 0}}));
+  EXPECT_EQ(TempFiles(), 0);
+}
+
 }  // namespace

@@ -273,8 +273,10 @@ TEST(MidiPageWorld, ApplyingChangesTheMusicAtOnceAndStopsIt) {
   ASSERT_TRUE(world.StartBot());
   auto* count = Control<QLabel>(&page, 1117);
   auto* status = Control<QLabel>(&page, 1092);
-  // Without a model nothing is a midi object; the rotation waits.
-  ASSERT_TRUE(ui_test::WaitFor([&] { return status->text() == "Waiting for property query"; }));
+  // Without a model nothing is a midi object; once the query is over the
+  // status says what is missing.
+  ASSERT_TRUE(ui_test::WaitFor([&] { return status->text() == "No midi model entered"; }))
+      << status->text().toStdString();
   EXPECT_EQ(count->text(), "0");
 
   Control<QLineEdit>(&page, 1005)->setText("speaker.rwx");

@@ -11,7 +11,25 @@
 #include <QTextBrowser>
 
 #include "engine/robot.h"
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "config/dict_list.h"
+#include "config/midi_list.h"
+#include "config/world_set_list.h"
+#include "ui/data_edit_dialog.h"
+#include "ui/dict_edit_dialog.h"
+#include "ui/midi_edit_dialog.h"
+#include "ui/midi_timing_dialog.h"
 #include "ui/about_page.h"
+#include "ui/elided_tips.h"
+#include "ui/help_window.h"
+#include "ui/world_page.h"
+#include "ui/world_set_editor.h"
 #include "ui/error_log_page.h"
 #include "ui/hyper_link.h"
 #include "ui/log_view.h"
@@ -216,23 +234,211 @@ TEST_F(WindowFixture, CannotBeMadeSmallerThanItsFirstSize) {
   EXPECT_EQ(window->size(), QSize(first.width() + 50, first.height() + 40));
 }
 
-// The about page's links go to the system's handler and turn purple.
-TEST_F(WindowFixture, AboutLinksOpenThroughTheSystemHandler) {
+// The about page's links lead to help pages shipped with the program, which
+// open in its help window; a link turns purple once opened.
+TEST_F(WindowFixture, AboutLinksOpenTheShippedHelpPages) {
   Open();
-  QTextBrowser handler;  // stands in for the system's browser
-  QDesktopServices::setUrlHandler("http", &handler, "setSource");
   auto* about = window->Page<CAboutPage>();
   window->Tabs()->setCurrentWidget(about);
-  CHyperLink* faq = about->FaqLink();
-  EXPECT_EQ(faq->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-  EXPECT_EQ(faq->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(faq->toolTip(), faq->Url().toString());
-  ui_test::ClickAt(faq);
+  struct Case {
+    CHyperLink* link;
+    const char* page;
+  };
+  for (const Case& c : {Case{about->FaqLink(), "faq.htm"}, Case{about->HomeLink(), "corvane.htm"}}) {
+    SCOPED_TRACE(c.page);
+    EXPECT_EQ(c.link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(c.link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(c.link->toolTip(), c.link->Url().toString());
+    ui_test::ClickAt(c.link);
+    ASSERT_NE(CHelpWnd::Current(), nullptr);
+    EXPECT_EQ(CHelpWnd::Current()->PageName(), c.page);
+    EXPECT_FALSE(CHelpWnd::Current()->Browser()->toPlainText().trimmed().isEmpty());
+    EXPECT_TRUE(c.link->Visited());
+    EXPECT_EQ(c.link->palette().color(QPalette::WindowText), QColor(128, 0, 128));
+    CHelpWnd::Current()->close();
+  }
+  // Anything else still goes to the system's handler.
+  QTextBrowser handler;  // stands in for the system's browser
+  QDesktopServices::setUrlHandler("http", &handler, "setSource");
+  CHyperLink web(QUrl("http://127.0.0.1/"));
+  web.Open();
   QDesktopServices::unsetUrlHandler("http");
-  EXPECT_EQ(handler.source(), faq->Url());
-  EXPECT_TRUE(faq->Visited());
-  EXPECT_EQ(faq->palette().color(QPalette::WindowText), QColor(128, 0, 128));
-  EXPECT_FALSE(about->HomeLink()->Visited());
+  EXPECT_EQ(handler.source(), QUrl("http://127.0.0.1/"));
+  EXPECT_TRUE(web.Visited());
+}
+
+// Lines arriving with the cursor at the end (an empty log, or the owner
+// clicked there) are not selected; a selection the owner made stays.
+TEST_F(WindowFixture, LogLinesAreNeverSelectedAsTheyArrive) {
+  Open();
+  struct Case {
+    CLogView* view;
+    std::function<void(const QString&)> append;
+  };
+  const std::vector<Case> cases = {
+      {window->Page<CUserLogPage>()->Log(), [&](const QString& l) { emit link->userLogLine(l); }},
+      {window->Page<CErrorLogPage>()->Log(), [&](const QString& l) { emit link->errorLine(l + "\r\n"); }},
+  };
+  for (const Case& c : cases) {
+    CLogView* view = c.view;
+    c.append("first");
+    EXPECT_FALSE(view->textCursor().hasSelection()) << "an empty log selected its first line";
+    QTextCursor end(view->document());
+    end.movePosition(QTextCursor::End);
+    view->setTextCursor(end);
+    c.append("second");
+    EXPECT_FALSE(view->textCursor().hasSelection()) << "a cursor at the end selected the new line";
+    // A selection reaching the end keeps its text and does not grow.
+    QTextCursor select(view->document());
+    select.setPosition(view->document()->findBlockByNumber(1).position());
+    select.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    view->setTextCursor(select);
+    c.append("third");
+    EXPECT_EQ(view->textCursor().selectedText(), "second");
+    EXPECT_EQ(view->toPlainText(), "first\nsecond\nthird");
+  }
+}
+
+// A first start (no settings file) opens on the Login page with a note of
+// what to fill in; a later one does not.
+TEST_F(WindowFixture, AFirstStartOpensOnTheLoginPageWithANote) {
+  Open();
+  auto* login = window->Page<CLoginPage>();
+  EXPECT_TRUE(window->FirstStart());
+  EXPECT_EQ(window->Tabs()->currentWidget(), login);
+  ASSERT_TRUE(login->FirstStartNote()->isVisible());
+  const QString note = login->FirstStartNote()->text();
+  for (const char* word : {"Universe", "citizen number", "privilege password", "world", "Start Bot"}) {
+    EXPECT_TRUE(note.contains(word)) << word;
+  }
+  window.reset();
+  link.reset();
+  ASSERT_FALSE(IniText().empty()) << "closing saved the settings";
+  Open(IniText());
+  EXPECT_FALSE(window->FirstStart());
+  EXPECT_FALSE(window->Page<CLoginPage>()->FirstStartNote()->isVisible());
+}
+
+// Where the texts point the owner: the user log's file beside Corvane.ini,
+// and the password of CORVANE_PRIVPW, which the field then neither shows
+// nor takes (and closing keeps the stored one).
+TEST_F(WindowFixture, TextsSayWhereTheLogAndThePasswordComeFrom) {
+  ::setenv("CORVANE_PRIVPW", "from-environment", 1);
+  Open("[login]\nprivpw=stored-pw\n");
+  ::unsetenv("CORVANE_PRIVPW");
+  auto* userLog = window->Page<CUserLogPage>();
+  EXPECT_TRUE(userLog->FileHint()->text().contains("beside Corvane.ini")) << userLog->FileHint()->text().toStdString();
+  EXPECT_TRUE(userLog->FileHint()->text().contains(QDir::toNativeSeparators(QString::fromStdString(dir.Path()))))
+      << userLog->FileHint()->text().toStdString();
+
+  auto* login = window->Page<CLoginPage>();
+  EXPECT_TRUE(login->PasswordEdit()->isReadOnly());
+  EXPECT_TRUE(login->PasswordEdit()->text().isEmpty());
+  EXPECT_TRUE(login->PasswordNote()->isVisible());
+  EXPECT_TRUE(login->PasswordNote()->text().contains("CORVANE_PRIVPW"));
+  window->close();
+  ASSERT_TRUE(WaitFor([&] { return window->Closed(); }));
+  EXPECT_NE(IniText().find("privpw=stored-pw"), std::string::npos) << IniText();
+
+  window.reset();
+  link.reset();
+  Open(IniText());
+  login = window->Page<CLoginPage>();
+  EXPECT_FALSE(login->PasswordEdit()->isReadOnly());
+  EXPECT_EQ(login->PasswordEdit()->text(), "stored-pw");
+  EXPECT_FALSE(login->PasswordNote()->isVisible());
+}
+
+// Every control of every page lies inside the page at the default size,
+// which fits a 1366x768 screen with a title bar and a panel.
+TEST_F(WindowFixture, EveryPageShowsAllItsControlsAtTheDefaultSize) {
+  Open();
+  QCoreApplication::processEvents();
+  EXPECT_LE(window->width(), 1366);
+  EXPECT_LE(window->height(), 700);
+  for (int i = 0; i < window->Tabs()->count(); ++i) {
+    window->Tabs()->setCurrentIndex(i);
+    QWidget* page = window->Tabs()->widget(i);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(window->Tabs()->tabText(i).toStdString());
+    EXPECT_TRUE(page->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly).isEmpty());
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(page) || w->isWindow()) continue;
+      const QRect at(w->mapTo(page, QPoint(0, 0)), w->size());
+      EXPECT_TRUE(page->rect().contains(at)) << w->metaObject()->className() << " "
+                                             << w->objectName().toStdString() << " at " << at.x() << ","
+                                             << at.y() << " " << at.width() << "x" << at.height();
+      EXPECT_GE(w->height(), std::min(w->minimumSizeHint().height(), 1))
+          << w->metaObject()->className() << " squeezed";
+    }
+  }
+}
+
+// Every dialog a page opens shows all its controls at its default size.
+TEST_F(WindowFixture, EveryDialogShowsAllItsControlsAtItsDefaultSize) {
+  Open();
+  CIniMidiList midiList;
+  midiList.Add("http://127.0.0.1/a-rather-long-folder-name/and-a-long-file-name.mid", 0);
+  auto dictEditor = [&] {
+    auto* d = new CDictEditDlg(window.get());
+    d->Setup(CDictMember{}, std::nullopt, false);
+    return d;
+  };
+  const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
+      {"dictionary entry", dictEditor},
+      {"midi entry", [&] { return new CMidiEditDlg(window.get()); }},
+      {"data edit", [&] { return new CDataEditDlg(window.get()); }},
+      {"midi timing", [&] { return new CTimingDlg(midiList, window.get()); }},
+      {"world settings", [&] { return new CWorldSettingsPages(*link, CWorldSetMember{}, window.get()); }},
+  };
+  for (const auto& [name, make] : dialogs) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<QDialog> dialog(make());
+    dialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(dialog->width(), 1366);
+    EXPECT_LE(dialog->height(), 700);
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(dialog.get()) || w->isWindow()) continue;
+      const QRect at(w->mapTo(dialog.get(), QPoint(0, 0)), w->size());
+      EXPECT_TRUE(dialog->rect().contains(at)) << w->metaObject()->className();
+    }
+    dialog->hide();
+  }
+}
+
+// The world settings editor shows all five tabs; cut cells of the lists
+// show their whole text as a tooltip.
+TEST_F(WindowFixture, EditorTabsFitAndCutCellsShowTheirText) {
+  Open();
+  CWorldSettingsPages editor(*link, CWorldSetMember{}, window.get());
+  editor.show();
+  QCoreApplication::processEvents();
+  QTabBar* bar = editor.Tabs()->tabBar();
+  ASSERT_EQ(bar->count(), 5);
+  for (int i = 0; i < bar->count(); ++i) {
+    EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+  }
+  EXPECT_LE(editor.width(), 1366);
+  EXPECT_LE(editor.height(), 700);
+  editor.reject();
+
+  auto* world = window->Page<CWorldPage>();
+  window->Tabs()->setCurrentWidget(world);
+  QCoreApplication::processEvents();
+  const QString welcome = "Welcome to the finest world of the universe, where the sun always shines";
+  auto* row = new QTreeWidgetItem(world->List(), QStringList{"Dawn", "", "", "", "", welcome});
+  const int timeColumn = world->List()->columnCount() - 1;
+  row->setText(timeColumn, "06:00");
+  auto* tips = qobject_cast<CElidedTips*>(world->List()->itemDelegate());
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(tips->TipFor(world->List()->model()->index(0, 5)), welcome);
+  EXPECT_EQ(tips->TipFor(world->List()->model()->index(0, 0)), "");
+  // Every column in sight, "Time" included.
+  const int timeRight = world->List()->header()->sectionViewportPosition(timeColumn) +
+                        world->List()->header()->sectionSize(timeColumn);
+  EXPECT_LE(timeRight, world->List()->viewport()->width());
+  EXPECT_EQ(tips->TipFor(world->List()->model()->index(0, timeColumn)), "");
 }
 
 }  // namespace
