@@ -169,8 +169,7 @@ struct CSetting {
   std::int32_t def = 0;
 };
 
-// Integer settings that are numbers, not flags; every other integer
-// setting is a check box (0 or 1).
+// Integer settings defaulting to 0 or 1 that are numbers, not check boxes.
 const std::set<std::string>& NumberKeys() {
   static const std::set<std::string> keys = {
       "id", "avatar", "ejectionlength", "numberwarn", "clearwarn", "playseq", "time",
@@ -351,7 +350,9 @@ class CChecker {
         Warn(l->line, s.key + " = '" + l->value + "' is out of range; the bot uses " +
                           std::to_string(n.value));
       }
-      if (!NumberKeys().count(s.key) && n.value != 0 && n.value != 1) {
+      // A check box defaults to 0 or 1; so do some numbers, which are listed.
+      const bool flag = (s.def == 0 || s.def == 1) && !NumberKeys().count(s.key);
+      if (flag && n.value != 0 && n.value != 1) {
         Warn(l->line, s.key + " is a switch (0 or 1); the bot reads " + std::to_string(n.value) +
                           " as 1");
       }
