@@ -503,16 +503,17 @@ class CChecker {
     return "entry " + std::to_string(e.index) + " (line " + std::to_string(e.line) + ")";
   }
 
-  static std::vector<std::string> Words(std::string_view phrase) {
-    std::vector<std::string> words;
-    for (std::string_view w : SplitWords(phrase)) words.push_back(LowerAscii(w));
-    return words;
+  // The phrase as matching compares it: its words, lower-cased, joined.
+  static std::string WordsKey(const CStored& e) {
+    std::string key = std::to_string(e.event) + '\n';
+    for (std::string_view w : SplitWords(e.phrase)) key += LowerAscii(w) + ' ';
+    return key;
   }
 
   // Whether every line that `later` matches is matched by `earlier` too,
-  // with as many words, so that `earlier` always wins.
+  // given that both have the same event and the same words: then `earlier`
+  // always wins.
   static bool Covers(const CStored& earlier, const CStored& later) {
-    if (earlier.event != later.event || Words(earlier.phrase) != Words(later.phrase)) return false;
     if (later.event != kEventPhrase) return true;
     if (earlier.match == later.match) return true;
     bool wider = earlier.match == kMatchBeginning || earlier.match == kMatchAllWords ||
@@ -523,53 +524,83 @@ class CChecker {
   void CheckDictionary() {
     std::vector<CStored> entries = ReadDictionary();
     std::map<std::int32_t, const CStored*> byId;
+    // Kept entries by event and phrase, and by event and words: large
+    // dictionaries are checked in one pass.
+    std::map<std::string, const CStored*> byPhrase;
+    std::map<std::string, std::vector<const CStored*>> byWords;
     for (CStored& e : entries) {
-      if (e.builtIn) {
-        byId.emplace(e.id, &e);
-        continue;
-      }
       // What the loader drops: an entry of the same event and phrase as one
       // it already holds (sequence steps excepted).
       if (e.event != kEventSequence) {
-        for (const CStored& k : entries) {
-          if (&k == &e) break;
-          if (k.dropped || k.event != e.event || !EqualsNoCase(k.phrase, e.phrase)) continue;
+        auto [it, fresh] = byPhrase.emplace(std::to_string(e.event) + '\n' + LowerAscii(e.phrase), &e);
+        if (!fresh) {
           Warn(e.line, "entry " + std::to_string(e.index) + " '" + e.phrase +
-                           "' is dropped when loading: " + Describe(k) +
+                           "' is dropped when loading: " + Describe(*it->second) +
                            " has the same event and phrase");
           e.dropped = true;
-          break;
+          continue;
         }
       }
-      if (e.dropped) continue;
-      if (e.id != 0 && !byId.emplace(e.id, &e).second) {
+      if (e.builtIn) {
+        byId.emplace(e.id, &e);
+      } else if (e.id != 0 && !byId.emplace(e.id, &e).second) {
         Warn(e.line, "entry " + std::to_string(e.index) + " has the id " + std::to_string(e.id) +
                          " of " + Describe(*byId[e.id]) + "; the bot gives it a new one");
       }
+      if (e.event == kEventSequence || e.event < 0 || e.event > kEventObjectSelect) continue;
+      std::vector<const CStored*>& same = byWords[WordsKey(e)];
+      if (!e.builtIn) {
+        for (const CStored* k : same) {
+          if (!Covers(*k, e)) continue;
+          Warn(e.line, "entry " + std::to_string(e.index) + " '" + e.phrase +
+                           "' can never be chosen: " + Describe(*k) +
+                           " has the same event and phrase and always wins");
+          break;
+        }
+      }
+      same.push_back(&e);
     }
     for (const CStored& e : entries) {
       if (e.builtIn || e.dropped) continue;
-      CheckEntry(e, entries, byId);
+      CheckEntry(e, byId);
+    }
+    CheckLoops(byId);
+  }
+
+  // Parent chains that come back to where they began: every entry of such
+  // a circle is reported. Each entry is walked once.
+  void CheckLoops(const std::map<std::int32_t, const CStored*>& byId) {
+    std::map<std::int32_t, int> state;  // 1 on the current walk, 2 done
+    for (const auto& [id, entry] : byId) {
+      std::vector<std::int32_t> path;
+      std::int32_t at = id;
+      while (at != 0 && byId.count(at) && state[at] == 0) {
+        state[at] = 1;
+        path.push_back(at);
+        at = byId.at(at)->parent;
+      }
+      if (at != 0 && byId.count(at) && state[at] == 1) {
+        auto begin = std::find(path.begin(), path.end(), at);
+        for (auto it = begin; it != path.end(); ++it) {
+          std::string chain;
+          for (auto step = it; step != path.end(); ++step) chain += std::to_string(*step) + " -> ";
+          for (auto step = begin; step != it; ++step) chain += std::to_string(*step) + " -> ";
+          const CStored& e = *byId.at(*it);
+          Error(e.line, "entry " + std::to_string(e.index) + ": the parent chain loops (ids " + chain +
+                            std::to_string(*it) + "); it has no first entry and never runs");
+        }
+      }
+      for (std::int32_t walked : path) state[walked] = 2;
     }
   }
 
-  void CheckEntry(const CStored& e, const std::vector<CStored>& entries,
-                  const std::map<std::int32_t, const CStored*>& byId) {
+  void CheckEntry(const CStored& e, const std::map<std::int32_t, const CStored*>& byId) {
     const std::string who = "entry " + std::to_string(e.index);
     if (e.event < 0 || e.event > kEventObjectSelect) {
       Warn(e.line, who + ": event " + std::to_string(e.event) + " is unknown; it never runs");
     }
     if (e.event == kEventPhrase && (e.match < 0 || e.match > kMatchPattern)) {
       Warn(e.line, who + ": match mode " + std::to_string(e.match) + " is unknown; it never matches");
-    }
-    if (e.event != kEventSequence && e.event >= 0 && e.event <= kEventObjectSelect) {
-      for (const CStored& k : entries) {
-        if (&k == &e) break;
-        if (k.dropped || !Covers(k, e)) continue;
-        Warn(e.line, who + " '" + e.phrase + "' can never be chosen: " + Describe(k) +
-                         " has the same event and phrase and always wins");
-        break;
-      }
     }
     if (e.event == kEventSequence && e.parent == 0) {
       Warn(e.line, who + " is a sequence step without a parent; it never runs");
@@ -578,23 +609,6 @@ class CChecker {
       if (!byId.count(e.parent)) {
         Error(e.line, who + ": its parent " + std::to_string(e.parent) +
                           " does not exist; the step never runs");
-      } else {
-        // Follows the parents; a chain that comes back to this entry loops.
-        std::vector<std::int32_t> seen{e.id};
-        std::int32_t p = e.parent;
-        while (p != 0 && byId.count(p)) {
-          if (std::find(seen.begin(), seen.end(), p) != seen.end()) {
-            if (p == e.id) {
-              std::string chain;
-              for (std::int32_t id : seen) chain += std::to_string(id) + " -> ";
-              Error(e.line, who + ": the parent chain loops (ids " + chain +
-                                std::to_string(e.id) + "); it has no first entry and never runs");
-            }
-            break;
-          }
-          seen.push_back(p);
-          p = byId.at(p)->parent;
-        }
       }
     }
     if (e.event == kEventTimer && ReadNumber(e.phrase).value <= 0) {
