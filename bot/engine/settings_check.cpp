@@ -218,10 +218,8 @@ std::optional<int> IndexOf(std::string_view key, const std::vector<std::string>&
 
 class CChecker {
  public:
-  CChecker(const std::string& directory, const CIniData& ini, const CFileIndex& index,
-           std::vector<CCheckProblem>& out)
+  CChecker(const CIniData& ini, const CFileIndex& index, std::vector<CCheckProblem>& out)
       : ini_(ini), index_(index), out_(out), file_(ini.FilePath()) {
-    (void)directory;
     for (const CIniBase* item = CIniBase::RegistryHead(); item; item = item->Next()) {
       if (auto* i = dynamic_cast<const CIniInt*>(item)) {
         settings_.push_back({i->Section(), i->GetName(), true, i->Default()});
@@ -471,6 +469,7 @@ class CChecker {
     int count = CountOf("dictionary");
     static const char* kKeys[] = {"p", "a", "d", "d2_", "d3_", "d4_", "d5_", "d6_",
                                   "ps", "em", "et", "wr", "rp", "id", "pid"};
+    int missing = 0, firstMissing = 0;
     for (int i = 0; i < count && i < 100000; ++i) {
       CStored e;
       e.index = i;
@@ -483,7 +482,11 @@ class CChecker {
         return std::string();
       };
       for (const char* k : kKeys) value(k);
-      if (e.line == 0) e.line = index_.LineOf("dictionary", "n");
+      if (e.line == 0) {
+        // Counted but never written: the bot loads an empty entry.
+        if (missing++ == 0) firstMissing = i;
+        continue;
+      }
       e.phrase = value("p");
       auto number = [&](const char* k) { return static_cast<std::int32_t>(ReadNumber(value(k)).value); };
       e.action = number("a");
@@ -494,6 +497,12 @@ class CChecker {
       e.id = number("id");
       e.parent = number("pid");
       entries.push_back(std::move(e));
+    }
+    if (missing > 0) {
+      Warn(index_.LineOf("dictionary", "n"),
+           "the count n=" + std::to_string(count) + " includes " + std::to_string(missing) +
+               " entries without any key (the first is entry " + std::to_string(firstMissing) +
+               "); the bot loads them empty");
     }
     return entries;
   }
@@ -851,7 +860,7 @@ std::vector<CCheckProblem> CheckSettings(const std::string& directory) {
   }
   CFileIndex index;
   index.Parse(text, problems, path);
-  CChecker(directory, ini, index, problems).Run();
+  CChecker(ini, index, problems).Run();
   std::stable_sort(problems.begin(), problems.end(), [](const CCheckProblem& a, const CCheckProblem& b) {
     if (a.file != b.file) return a.file < b.file;
     return a.line < b.line;

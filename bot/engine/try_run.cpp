@@ -138,37 +138,47 @@ class CTry {
     return Expand(text, Context(), fallback, lookUp);
   }
 
-  // The keeper's counts of every rule, to tell afterwards what it decided.
-  std::vector<CKeeperRuleCounts> KeeperCounts() const {
+  // What the keeper has counted so far, to tell afterwards what it decided.
+  struct CKeeperMark {
     std::vector<CKeeperRuleCounts> counts;
+    std::int32_t ejections = 0;
+    std::int32_t warnings = 0;  // of the avatar tried
+  };
+  CKeeperMark Mark() const {
+    CKeeperMark mark;
     for (int r = 0; r < kKeeperRuleCount; ++r) {
-      counts.push_back(robot_.Keeper().Audit().Counts(static_cast<KeeperRule>(r)));
+      mark.counts.push_back(robot_.Keeper().Audit().Counts(static_cast<KeeperRule>(r)));
     }
-    return counts;
+    mark.ejections = robot_.Keeper().Ejections();
+    const CUserEntry* u = robot_.Roster().FindSession(kSession);
+    mark.warnings = u ? u->warnings : 0;
+    return mark;
   }
 
-  // What the keeper decided since `before`: "warn (caps)", "eject (...)".
-  std::string Verdict(const std::vector<CKeeperRuleCounts>& before, std::int32_t ejectionsBefore) {
-    std::vector<CKeeperRuleCounts> after = KeeperCounts();
+  // What the keeper decided since `before`: "warn (caps): ...", "eject
+  // (badname) for 60 s"; empty when nothing.
+  std::string Verdict(const CKeeperMark& before) const {
+    const CKeeperMark after = Mark();
+    const CIniData& ini = robot_.Ini();
+    const std::string seconds = std::to_string(ini.ejectionLength.Get()) + " s";
     for (int r = 0; r < kKeeperRuleCount; ++r) {
       const char* rule = KeeperRuleName(static_cast<KeeperRule>(r));
-      const CKeeperRuleCounts& a = after[static_cast<std::size_t>(r)];
-      const CKeeperRuleCounts& b = before[static_cast<std::size_t>(r)];
-      if (a.warned != b.warned) {
-        const CUserEntry* u = robot_.Roster().FindSession(kSession);
-        return std::string("warn (") + rule + "): warning " + std::to_string(u ? u->warnings : 1) +
-               " of " + std::to_string(robot_.Ini().numberWarn.Get()) + ", whispered to " +
-               event_.name;
+      const CKeeperRuleCounts& a = after.counts[static_cast<std::size_t>(r)];
+      const CKeeperRuleCounts& b = before.counts[static_cast<std::size_t>(r)];
+      // A warning raises the avatar's count within what "numberwarn" allows.
+      const bool warned = a.warned != b.warned ||
+                          (a.dryRun != b.dryRun && after.warnings > before.warnings &&
+                           after.warnings <= ini.numberWarn);
+      const std::string dry = robot_.Keeper().DryRun() ? " (dry run: held back)" : "";
+      if (warned) {
+        return std::string("warn (") + rule + "): warning " + std::to_string(after.warnings) +
+               " of " + std::to_string(ini.numberWarn.Get()) + ", whispered to " + event_.name + dry;
       }
       if (a.ejected != b.ejected || a.dryRun != b.dryRun) {
-        return std::string("eject (") + rule + ") for " +
-               std::to_string(robot_.Ini().ejectionLength.Get()) + " s" +
-               (robot_.Keeper().DryRun() ? " (dry run: would eject)" : "");
+        return std::string("eject (") + rule + ") for " + seconds + dry;
       }
     }
-    if (robot_.Keeper().Ejections() != ejectionsBefore) {
-      return "eject for " + std::to_string(robot_.Ini().ejectionLength.Get()) + " s";
-    }
+    if (after.ejections != before.ejections) return "eject for " + seconds;
     return {};
   }
 
@@ -183,11 +193,10 @@ class CTry {
       Out("entry:    none: bots are ignored (\"ignorebots\")");
       return;
     }
-    auto before = KeeperCounts();
-    std::int32_t ejections = robot_.Keeper().Ejections();
+    const CKeeperMark before = Mark();
     CChatLine chat{robot_.Roster().FindSession(kSession), event_.line, kSession, chatType};
     bool handled = robot_.Keeper().OnChat(chat);
-    std::string verdict = Verdict(before, ejections);
+    std::string verdict = Verdict(before);
     Out("keeper:   " + (verdict.empty() ? std::string("nothing (no limit reached by this line)") : verdict));
     if (handled) {
       Out("entry:    none: the keeper dealt with the line, the dictionary does not see it");
@@ -205,8 +214,7 @@ class CTry {
     Out("event:    arrival of " + event_.name);
     // The name check of an arrival: a listed name, and tourists when all
     // are to go. Both run, as on the bot.
-    auto before = KeeperCounts();
-    std::int32_t ejections = robot_.Keeper().Ejections();
+    const CKeeperMark before = Mark();
     const CUserEntry* who = robot_.Roster().FindSession(kSession);
     const bool announce = !ini.noBadNamesAnnounce;
     if (ini.badNames.IsBadName(event_.name)) {
@@ -215,7 +223,7 @@ class CTry {
     if (ini.allTourists && who && who->IsTourist()) {
       robot_.Keeper().WarnOrEject(kSession, {}, {}, false, announce, KeeperRule::kTourist);
     }
-    std::string verdict = Verdict(before, ejections);
+    std::string verdict = Verdict(before);
     Out("keeper:   " + (verdict.empty() ? std::string("nothing") : verdict));
     if (robot_.UnannouncedBot()) {
       Out("announce: none: bots are not announced (\"bots\" is off)");
@@ -350,11 +358,10 @@ class CTry {
         if (message.empty()) message = ini.ejectMsg.Get();
         Field("Warning", Quoted(ExpandText(warning)));
         Field("Eject Message", Quoted(ExpandText(message)));
-        auto before = KeeperCounts();
-        std::int32_t ejections = robot_.Keeper().Ejections();
+        const CKeeperMark before = Mark();
         robot_.Keeper().WarnOrEject(kSession, data(2), data(1), true, true, KeeperRule::kDictionary,
                                     trigger);
-        std::string verdict = Verdict(before, ejections);
+        std::string verdict = Verdict(before);
         Out("     keeper: " + (verdict.empty() ? std::string("nothing") : verdict));
         return true;
       }

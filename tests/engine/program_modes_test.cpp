@@ -130,6 +130,8 @@ TEST(CorvaneCheck, FindsEachSeededProblemAtItsLine) {
        "same time", 1},
       {"schedule time out of the day", "[worldsettingslist]\nn=1\ntm0=1500\n", "", 3, "error",
        "no minute of a day", 2},
+      {"count beyond the entries", "[dictionary]\nn=3\np0=%b x\na0=1\nd0=y\nem0=1\nid0=3\n", "", 2,
+       "warning", "2 entries without any key", 1},
       {"midi entry without a file", "[midinames]\nexternal=yes\n", "1\n120;\n", 2, "error",
        "without a file", 2},
       {"midi entry without a time", "[midinames]\nn=1\nit0=http://x/a.mid\ntm0=0\n", "", 3, "warning",
