@@ -433,13 +433,22 @@ class CChecker {
     }
   }
 
-  // Tokens of a location text that the parser ignores: a number whose last
-  // character is not a digit or one of n, s, e, w, a.
+  // Tokens of a location text that the parser ignores (a number whose last
+  // character is not a digit or one of n, s, e, w, a) or that replace an
+  // earlier world name.
   void CheckCoordinates(int line, std::string_view what, std::string_view text) {
     if (HasPlaceholder(text) || (!text.empty() && Trim(text).front() == '@')) return;
+    std::string world;
     for (std::string_view token : SplitWords(text)) {
       char first = token.front();
-      if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')) continue;
+      if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')) {
+        if (!world.empty()) {
+          Warn(line, std::string(what) + ": two world names, '" + world + "' and '" +
+                         std::string(token) + "'; only the last one counts");
+        }
+        world = std::string(token);
+        continue;
+      }
       char last = FoldAscii(token.back());
       bool ok = (last >= '0' && last <= '9') || last == 'n' || last == 's' || last == 'e' ||
                 last == 'w' || last == 'a';
