@@ -428,10 +428,12 @@ class CTry {
     for (int n = 1; n <= 6; ++n) {
       const char* label = info->fields[static_cast<std::size_t>(n - 1)];
       if (!label || data(n).empty()) continue;
-      std::string value = step.action == static_cast<std::int32_t>(ActionKind::kWait)
-                              ? data(n)
-                              : ExpandText(data(n));
-      Field(label, Quoted(value));
+      std::string_view name = Trim(label);
+      if (name == "Reply" || name == "Announcement") {
+        reply(n);  // sent before the action's work
+        continue;
+      }
+      Field(std::string(name).c_str(), Quoted(ExpandText(data(n))));
     }
     Out("     would be sent to the world (not sent: offline)");
     return true;

@@ -186,6 +186,7 @@ TEST(CorvaneTry, ShowsTheEntryItsChainAndTheKeepersVerdict) {
     dict.Add("%b count", 44, "", "visits", "=%visits + 1", "yes", "", "", 0, 1, 0, 0, 0, 0, 21, 0);
     dict.Add("", 39, "5", "", "", "", "", "", 0, 0, 0, 7, 0, 0, 22, 21);
     dict.Add("", 1, "%a: visit number %visits", "", "", "", "", "", 0, 0, 0, 7, 0, 0, 23, 22);
+    dict.Add("%b jump", 21, "%a: off I go", "Gamma %r", "", "", "", "", 0, 0, 0, 0, 0, 0, 24, 0);
     robot.Ini().badNames.Add("Mallory");
   }
   auto before = dir.Snapshot();
@@ -203,6 +204,9 @@ TEST(CorvaneTry, ShowsTheEntryItsChainAndTheKeepersVerdict) {
       {"chain with a wait", "--try 'Corvane count' --as Ann",
        {"Data/remember (id 21)", "remember \"visits\" = \"1\" (permanent)", "Misc/wait (id 22)",
         "wait 5 s", "Misc/reply (id 23), 5 s after the line", "say \"Ann: visit number 1\""}},
+      {"action in the world is shown, not sent", "--try 'Corvane jump 2n 3w' --as Ann",
+       {"%r = \"2n 3w\"", "Bot Control/teleport (id 24)", "say \"Ann: off I go\"",
+        "Destination: \"Gamma 2n 3w\"", "would be sent to the world"}},
       {"eject entry warns first", "--try 'you are rude' --as Ann",
        {"Avatar Control/eject", "Warning: \"Mind your words, Ann\"",
         "keeper: warn (dictionary): warning 1 of 2"}},
