@@ -437,7 +437,8 @@ class CChecker {
   // character is not a digit or one of n, s, e, w, a) or that replace an
   // earlier world name.
   void CheckCoordinates(int line, std::string_view what, std::string_view text) {
-    if (HasPlaceholder(text) || (!text.empty() && Trim(text).front() == '@')) return;
+    text = Trim(text);
+    if (text.empty() || HasPlaceholder(text) || text.front() == '@') return;
     std::string world;
     for (std::string_view token : SplitWords(text)) {
       char first = token.front();
@@ -746,11 +747,12 @@ class CChecker {
   void CheckSchedule() {
     int count = CountOf("worldsettingslist");
     std::map<std::int64_t, int> times;  // minute -> first index
+    std::vector<int> missing;
     for (int i = 0; i < count && i < 100000; ++i) {
       const CLine* l = index_.Find("worldsettingslist", "tm" + std::to_string(i));
       std::string who = "world settings entry " + std::to_string(i);
       if (!l) {
-        Error(index_.LineOf("worldsettingslist", "n"), who + " has no time (tm" + std::to_string(i) + ")");
+        missing.push_back(i);
         continue;
       }
       CNumber n = ReadNumber(l->value);
@@ -767,6 +769,11 @@ class CChecker {
                           std::to_string(it->second) + "; only one of them is applied");
       }
     }
+    if (!missing.empty()) {
+      Error(index_.LineOf("worldsettingslist", "n"),
+            std::to_string(missing.size()) + " world settings entries have no time (the first is entry " +
+                std::to_string(missing.front()) + "); they are due at 00:00");
+    }
   }
 
   void CheckMidi() {
@@ -776,11 +783,21 @@ class CChecker {
       return;
     }
     int count = CountOf("midinames");
+    int missing = 0;
     for (int i = 0; i < count && i < 100000; ++i) {
       const CLine* url = index_.Find("midinames", "it" + std::to_string(i));
       const CLine* time = index_.Find("midinames", "tm" + std::to_string(i));
-      int line = url ? url->line : time ? time->line : index_.LineOf("midinames", "n");
+      if (!url && !time) {
+        ++missing;
+        continue;
+      }
+      int line = url ? url->line : time->line;
       MidiEntry(file_, line, url ? url->value : "", time ? ReadNumber(time->value).value : 0);
+    }
+    if (missing > 0) {
+      Error(index_.LineOf("midinames", "n"), "the count n=" + std::to_string(count) + " includes " +
+                                                std::to_string(missing) +
+                                                " midi entries without a file or a time");
     }
   }
 

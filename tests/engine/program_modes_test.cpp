@@ -8,14 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <thread>
 
 #include "engine/engine_world.h"
+#include "engine/settings_check.h"
 #include "engine/status_file.h"
 
 namespace {
@@ -168,6 +171,47 @@ TEST(CorvaneCheck, CleanOnTheFileAFirstStartWrites) {
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir.Snapshot(), before);
+}
+
+// Damaged files: whatever the bytes, the check ends, names lines that exist
+// and changes nothing. Mutations of a file that has every kind of content.
+TEST(CorvaneCheck, DamagedFilesAreCheckedWithoutHarm) {
+  const std::string seed =
+      "\n[login]\nid=7\nautostart=1\nlocation=Beta 1n 2w 0.5a 90\n[announcement]\nnumberwarn=2\n"
+      "[ejection]\nmaxcaps=2\n[dictionary]\ndict version=49\np0=%b go\na0=21\nd0=ok\nd2_0=Beta 3n\n"
+      "em0=0\nid0=3\na1=39\nd1=5\net1=7\nid1=4\npid1=3\np2=25:00\na2=46\nd3_2=navy\net2=8\nid2=5\n"
+      "n=3\n[worldsettingslist]\nn=1\ntm0=600\nnm0=night\n[badnames]\nn=1\nit0=#12\n"
+      "[midinames]\nexternal=yes\n[Custom Colors]\n3=255\n";
+  const std::string mls = "1\n240;http://x/a.mid\n";
+  const std::string bytes = "[]=#;%@\n\r\t -+.0123456789anwsez:{}*?\"~";
+  std::mt19937 random(35);
+  ScratchDir dir;
+  for (int round = 0; round < 300; ++round) {
+    std::string text = seed;
+    std::string midi = mls;
+    for (int edits = 1 + static_cast<int>(random() % 8); edits > 0; --edits) {
+      std::string& target = random() % 4 == 0 ? midi : text;
+      std::size_t at = target.empty() ? 0 : random() % target.size();
+      switch (random() % 4) {
+        case 0: if (!target.empty()) target.erase(at, 1 + random() % 6); break;
+        case 1: target.insert(at, 1, bytes[random() % bytes.size()]); break;
+        case 2: target.insert(at, std::to_string(static_cast<long long>(random()) - (1LL << 31))); break;
+        case 3: target.insert(at, target.substr(at, random() % 40)); break;
+      }
+    }
+    dir.Write("Corvane.ini", text);
+    dir.Write("corvane.mls", midi);
+    auto before = dir.Snapshot();
+    std::vector<corvane::CCheckProblem> problems = corvane::CheckSettings(dir.Path());
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    const int midiLines = static_cast<int>(std::count(midi.begin(), midi.end(), '\n')) + 1;
+    for (const corvane::CCheckProblem& p : problems) {
+      const bool ini = p.file.ends_with("/Corvane.ini");
+      ASSERT_TRUE(ini || p.file.ends_with("/corvane.mls")) << corvane::FormatProblem(p);
+      ASSERT_LE(p.line, ini ? lines : midiLines) << corvane::FormatProblem(p) << "\n" << text;
+    }
+    ASSERT_EQ(dir.Snapshot(), before) << text;
+  }
 }
 
 // --try: what the dictionary answers and the keeper decides, and that the
