@@ -5,7 +5,9 @@
 #include <string>
 
 #include "app/modes.h"
+#include "config/atomic_file.h"
 #include "config/ini_data.h"
+#include "config/nocase.h"
 #include "config/midi_list.h"
 #include "engine/host.h"
 #include "engine/robot.h"
@@ -13,9 +15,30 @@
 
 namespace {
 
-// A copy of the settings in a private folder that goes away at the end: the
-// engine may count and remember there, save and keep its logs, and the
-// owner's files stay as they are.
+// The settings without the privilege password: a try never logs in, so the
+// secret need not be copied anywhere.
+std::string WithoutPassword(std::string_view text) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end;
+    std::size_t start = line.find_first_not_of(" \t\r\v\f");
+    std::string_view key = start == std::string_view::npos ? std::string_view() : line.substr(start);
+    if (key.size() > 6 && corvane::ini::EqualsNoCase(key.substr(0, 6), "privpw") &&
+        key[6] == '=') {
+      continue;
+    }
+    out.append(line);
+  }
+  return out;
+}
+
+// A copy of the settings (less the password) in a private folder that goes
+// away at the end: the engine may count and remember there, save and keep
+// its logs, and the owner's files stay as they are.
 class CScratchCopy {
  public:
   explicit CScratchCopy(const std::string& directory) {
@@ -25,9 +48,15 @@ class CScratchCopy {
     path_ = pattern;
     namespace fs = std::filesystem;
     fs::path from = directory.empty() ? fs::path(".") : fs::path(directory);
-    for (const char* name : {CIniData::kFileName, CIniMidiList::kFileName}) {
-      std::error_code ignored;
-      if (fs::exists(from / name, ignored)) fs::copy_file(from / name, fs::path(path_) / name, ignored);
+    std::error_code ignored;
+    if (fs::exists(from / CIniMidiList::kFileName, ignored)) {
+      fs::copy_file(from / CIniMidiList::kFileName, fs::path(path_) / CIniMidiList::kFileName, ignored);
+    }
+    std::string text, error;
+    const std::string settings = (from / CIniData::kFileName).string();
+    if (corvane::ini::FileExists(settings) && corvane::ini::ReadWholeFile(settings, text, &error)) {
+      corvane::ini::WriteFileAtomically((fs::path(path_) / CIniData::kFileName).string(),
+                                        WithoutPassword(text), 0600, &error);
     }
   }
   ~CScratchCopy() {
