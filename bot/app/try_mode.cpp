@@ -10,6 +10,7 @@
 #include "config/nocase.h"
 #include "config/midi_list.h"
 #include "engine/host.h"
+#include "engine/keeper_audit.h"
 #include "engine/robot.h"
 #include "engine/try_run.h"
 
@@ -95,7 +96,9 @@ int RunTry(const std::string& directory, const CTryRequest& request) {
   for (std::string& line : report) {
     // The engine read the copy; the owner knows the original.
     if (line.rfind("settings: ", 0) == 0) line = "settings: " + shown;
-    std::printf("%s\n", line.c_str());
+    // Remembered data and names may come from the world: no control codes
+    // reach the terminal.
+    std::printf("%s\n", corvane::AuditText(line, line.size()).c_str());
   }
   return 0;
 }

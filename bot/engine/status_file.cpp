@@ -12,6 +12,7 @@
 #include "config/duration_text.h"
 #include "engine/engine_stats.h"
 #include "engine/keeper.h"
+#include "engine/keeper_audit.h"
 #include "engine/robot.h"
 
 namespace corvane {
@@ -179,7 +180,7 @@ std::string CountsText(const std::map<std::string, int>& counts) {
   int total = 0;
   for (const auto& [rule, count] : counts) {
     total += count;
-    text += (text.empty() ? "" : ", ") + rule + " " + std::to_string(count);
+    text += (text.empty() ? "" : ", ") + AuditText(rule, 64) + " " + std::to_string(count);
   }
   return std::to_string(total) + " (" + text + ")";
 }
@@ -295,8 +296,11 @@ std::string StatusOneLine(const CStatusSnapshot& s) {
 
 std::string StatusReadable(const CStatusSnapshot& s, std::int64_t now) {
   std::int64_t age = now - s.written;
+  // Names in the file may come from the world: no control codes reach the
+  // terminal.
+  auto shown = [](std::string_view text) { return AuditText(text, 4096); };
   std::string out;
-  out += "state:           " + s.state + (s.world.empty() ? "" : " " + s.world) + "\n";
+  out += "state:           " + shown(s.state) + (s.world.empty() ? "" : " " + shown(s.world)) + "\n";
   if (s.connectedSince > 0) {
     out += "in the world:    since " + LocalTime(s.connectedSince) + " (" +
            DurationText(now > s.connectedSince ? now - s.connectedSince : 0) + ")\n";
@@ -309,7 +313,7 @@ std::string StatusReadable(const CStatusSnapshot& s, std::int64_t now) {
   out += "warnings:        " + CountsText(s.warnings) + "\n";
   out += "ejections:       " + CountsText(s.ejections) + "\n";
   out += "reconnects:      " + std::to_string(s.reconnects) + "\n";
-  out += "last error:      " + (s.lastError.empty() ? std::string("none") : s.lastError) + "\n";
+  out += "last error:      " + (s.lastError.empty() ? std::string("none") : shown(s.lastError)) + "\n";
   out += "written:         " + LocalTime(s.written) + " (" +
          std::to_string(age < 0 ? 0 : age) + " s ago)\n";
   return out;
