@@ -306,6 +306,10 @@ TEST(CorvaneStatus, FileReadsBackWhatWasWritten) {
   EXPECT_DOUBLE_EQ(back->replyMsMax, 3.5);
   EXPECT_EQ(corvane::StatusOneLine(s),
             "in Beta: 3 present, 12 replies, 3 warnings, 1 ejection, reconnects 1");
+  // Read by a person, the texts carry no control codes to the terminal.
+  const std::string readable = corvane::StatusReadable(s, s.written);
+  EXPECT_EQ(readable.find_first_of("\x01\r\t"), std::string::npos) << readable;
+  EXPECT_NE(readable.find("Unable to \"talk\""), std::string::npos) << readable;
   EXPECT_FALSE(corvane::ParseStatusJson("{\"state\": \"in world\""));
   EXPECT_FALSE(corvane::ParseStatusJson("not json"));
 }
