@@ -59,7 +59,8 @@ building programs against liblv.")
 set(CPACK_DEBIAN_CORVANE_DESCRIPTION "unattended world-keeper bot for the Lumivale platform
 Corvane greets visitors, answers chat from an editable dictionary and keeps
 a world by itself, in a Qt window or with --headless. Includes its help
-pages and an example systemd unit for running it as a service.")
+pages and systemd units for running it as a service, one bot or one per
+folder (corvane@.service).")
 set(CPACK_DEBIAN_LVSERVER_DESCRIPTION "stand-in universe and world server for Lumivale
 lvserver serves a universe and its worlds on one machine, for running and
 testing lv callers and the Corvane bot locally.")
@@ -71,6 +72,6 @@ cpack_add_component(lib DISPLAY_NAME "lv library"
 cpack_add_component(dev DISPLAY_NAME "lv development files" DEPENDS lib
   DESCRIPTION "lv.h, pkg-config and CMake package files for building against lv.")
 cpack_add_component(corvane DISPLAY_NAME "Corvane" DEPENDS lib
-  DESCRIPTION "Unattended world-keeper bot with a Qt window or --headless, its help pages and an example systemd unit.")
+  DESCRIPTION "Unattended world-keeper bot with a Qt window or --headless, its help pages and systemd units (corvane.service, corvane@.service).")
 cpack_add_component(lvserver DISPLAY_NAME "lvserver"
   DESCRIPTION "Stand-in universe and world server for running and testing the bot locally.")

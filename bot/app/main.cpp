@@ -1,6 +1,8 @@
 // corvane: the world-keeper bot. `corvane [--dir DIR]` opens the window;
-// `corvane --headless [--dir DIR]` runs the engine without one. Settings and
-// logs live in DIR (default: the working directory).
+// `corvane --headless [--dir DIR]` runs the engine without one. `--check`,
+// `--try` and `--status` look at a bot's settings or state and end; none of
+// them connects or changes a file. Settings and logs live in DIR (default:
+// the working directory).
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <string>
 
 #include "app/headless_host.h"
+#include "app/headless_service.h"
+#include "app/modes.h"
 #include "app/window_app.h"
 #include "engine/robot.h"
 #include "engine/runner.h"
@@ -26,7 +30,15 @@ void Usage(std::FILE* to) {
   std::fprintf(to,
                "usage: corvane [--dir DIR]             open the window\n"
                "       corvane --headless [--dir DIR]  run the bot without a window\n"
+               "       corvane --check [--dir DIR]     check the settings, change nothing\n"
+               "       corvane --try \"LINE\" [--as NAME] [--event phrase|whisper|arrival|departure]\n"
+               "               [--dir DIR]             what the bot would do, offline\n"
+               "       corvane --status [--dir DIR]    the running bot's status.json\n"
                "  --headless  no window and no display needed (autostart implied)\n"
+               "  --check     every problem as FILE:LINE: error|warning: text;\n"
+               "              exit 0 clean, 1 warnings only, 2 errors\n"
+               "  --try       the entry chosen, its actions and the keeper's verdict\n"
+               "  --status    exit 1 when the file is stale (>30 s) or the bot is not in its world\n"
                "  --dir DIR   directory of Corvane.ini and the logs (default: .)\n");
 }
 
@@ -34,9 +46,9 @@ int RunHeadless(const std::string& directory) {
   signal(SIGPIPE, SIG_IGN);
   CHeadlessHost host;
   corvane::CRobot robot(directory, host);
-  corvane::CRobotDriver driver(robot, /*alwaysStart=*/true);
+  CHeadlessService service(robot, directory);
   corvane::CLibraryPump pump;
-  corvane::CRunner runner(driver, pump);
+  corvane::CRunner runner(service, pump);
   host.OnQuit([&runner] { runner.Post(corvane::CRunner::Command::kQuit); });
 
   g_runner = &runner;
@@ -56,13 +68,33 @@ int RunHeadless(const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool headless = false;
+  enum class Mode { kWindow, kHeadless, kCheck, kTry, kStatus } mode = Mode::kWindow;
+  int modes = 0;
   std::string directory;
   std::string screenshots;
+  CTryRequest tryRequest;
+  bool asGiven = false, eventGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--headless") {
-      headless = true;
+      mode = Mode::kHeadless;
+      ++modes;
+    } else if (arg == "--check") {
+      mode = Mode::kCheck;
+      ++modes;
+    } else if (arg == "--status") {
+      mode = Mode::kStatus;
+      ++modes;
+    } else if (arg == "--try" && i + 1 < argc) {
+      mode = Mode::kTry;
+      ++modes;
+      tryRequest.line = argv[++i];
+    } else if (arg == "--as" && i + 1 < argc) {
+      tryRequest.name = argv[++i];
+      asGiven = true;
+    } else if (arg == "--event" && i + 1 < argc) {
+      tryRequest.event = argv[++i];
+      eventGiven = true;
     } else if (arg == "--dir" && i + 1 < argc) {
       directory = argv[++i];
     } else if (arg == "--screenshots" && i + 1 < argc) {
@@ -77,10 +109,22 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (modes > 1 || ((asGiven || eventGiven) && mode != Mode::kTry)) {
+    std::fprintf(stderr, "corvane: --headless, --check, --try and --status go alone; "
+                         "--as and --event only with --try\n");
+    Usage(stderr);
+    return 2;
+  }
   if (!directory.empty() && ::access(directory.c_str(), F_OK) != 0) {
     std::fprintf(stderr, "corvane: no such directory: %s\n", directory.c_str());
-    return 1;
+    return mode == Mode::kCheck ? 2 : 1;
   }
-  if (headless) return RunHeadless(directory);
+  switch (mode) {
+    case Mode::kHeadless: return RunHeadless(directory);
+    case Mode::kCheck: return RunCheck(directory);
+    case Mode::kTry: return RunTry(directory, tryRequest);
+    case Mode::kStatus: return RunStatus(directory);
+    case Mode::kWindow: break;
+  }
   return RunWindow(argc, argv, directory, screenshots);
 }

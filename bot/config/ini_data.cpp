@@ -23,18 +23,20 @@ std::string CIniData::CurrentDirectory() {
   return buffer;
 }
 
-CIniData::CIniData(const std::string& directory, IniErrorSink errorSink)
-    : path_(JoinPath(directory, kFileName)) {
+CIniData::CIniData(const std::string& directory, IniErrorSink errorSink, Access access)
+    : path_(JoinPath(directory, kFileName)), access_(access) {
   CIniBase::SetErrorSink(std::move(errorSink));
   midiList.SetFilePath(JoinPath(directory, CIniMidiList::kFileName));
-  // A save cut short by the end of the process leaves its temporary file.
-  corvane::ini::RemoveStaleTemporaries(path_);
-  corvane::ini::RemoveStaleTemporaries(midiList.FilePath());
+  if (access_ == Access::kReadWrite) {
+    // A save cut short by the end of the process leaves its temporary file.
+    corvane::ini::RemoveStaleTemporaries(path_);
+    corvane::ini::RemoveStaleTemporaries(midiList.FilePath());
+  }
   LoadAll();
 }
 
 CIniData::~CIniData() {
-  SaveAll();
+  if (access_ == Access::kReadWrite) SaveAll();
   CIniBase::SetErrorSink({});  // the sink may refer to the engine that owns us
 }
 
@@ -56,6 +58,7 @@ bool CIniData::SaveIfChanged() {
 }
 
 bool CIniData::Save(bool reportFailure) {
+  if (access_ == Access::kReadOnly) return true;
   if (!CIniBase::SaveAll(path_, reportFailure)) {
     ++failedSaves_;
     return false;

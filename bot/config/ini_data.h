@@ -21,10 +21,15 @@ class CIniData {
   static constexpr const char* kFileName = "Corvane.ini";
   static constexpr const char* kPasswordVariable = "CORVANE_PRIVPW";
 
+  // Whether the settings may be written back: a program that only looks
+  // at them (a check of the file) never writes or tidies the directory.
+  enum class Access { kReadWrite, kReadOnly };
+
   // Registers every setting and list and loads the settings file from the
   // directory (an empty directory means the current one, by relative name).
-  explicit CIniData(const std::string& directory, IniErrorSink errorSink = {});
-  ~CIniData();  // saves once more
+  explicit CIniData(const std::string& directory, IniErrorSink errorSink = {},
+                    Access access = Access::kReadWrite);
+  ~CIniData();  // saves once more, unless read-only
   CIniData(const CIniData&) = delete;
   CIniData& operator=(const CIniData&) = delete;
 
@@ -37,6 +42,7 @@ class CIniData {
   void LoadAll();
   // Writes everything; false if the settings or the midi list file could
   // not be written (reported to the error sink; the old files stay whole).
+  // Read-only settings write nothing and report success.
   bool SaveAll();
 
   // Settings change counter: 0 when nothing is unsaved.
@@ -158,6 +164,7 @@ class CIniData {
   bool Save(bool reportFailure);
 
   std::string path_;
+  Access access_ = Access::kReadWrite;
   int changes_ = 0;
   int failedSaves_ = 0;
 };

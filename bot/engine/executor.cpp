@@ -8,6 +8,7 @@
 #include "config/reason_texts.h"
 #include "engine/chat_text.h"
 #include "engine/dictionary_match.h"
+#include "engine/engine_stats.h"
 #include "engine/robot.h"
 #include "engine/text.h"
 
@@ -24,7 +25,11 @@ void CRobot::Say(std::int32_t session, std::int32_t mode, const std::string& fin
                  (mode == kModeWhisper || (mode == kModeWhisperIfSet && ini_.whisperReply));
   if (!Select()) return;
   int rc = whisper ? lv_whisper(session, text.c_str()) : lv_say(text.c_str());
-  if (rc != 0) LogError("Unable to talk (reason: %s)", {ReasonText(rc)});
+  if (rc != 0) {
+    LogError("Unable to talk (reason: %s)", {ReasonText(rc)});
+    return;
+  }
+  stats_->ReplySent();
 }
 
 void CRobot::Reply(std::int32_t session, std::int32_t mode, std::string_view text) {

@@ -11,6 +11,7 @@
 #include "engine/citizen_actions.h"
 #include "engine/definitions.h"
 #include "engine/dictionary_responder.h"
+#include "engine/engine_stats.h"
 #include "engine/keeper.h"
 #include "engine/keeper_names.h"
 #include "engine/midi_rotation.h"
@@ -82,6 +83,9 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   // or an arrival before anybody answers it, definitions take their
   // answer before anything else sees it, greetings come before the
   // dictionary's own answer to an arrival.
+  // The statistics see every line before anybody may swallow it.
+  auto stats = std::make_unique<CEngineStats>(*this);
+  stats_ = stats.get();
   auto motion = std::make_unique<CBotMotion>(*this);
   motion_ = motion.get();
   auto keeper = std::make_unique<CKeeper>(*this);
@@ -113,6 +117,7 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   CEngineComponent* statusStep = statusLine.get();
   CEngineComponent* timedStep = timed.get();
   CEngineComponent* rightsStep = rights.get();
+  components_.push_back(std::move(stats));
   components_.push_back(std::move(motion));
   components_.push_back(std::move(keeper));
   components_.push_back(std::move(names));

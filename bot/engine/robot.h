@@ -29,6 +29,7 @@ struct CDictMember;
 namespace corvane {
 
 class CBotMotion;
+class CEngineStats;
 class CKeeper;
 class CKeeperNames;
 class CRaidGuard;
@@ -105,6 +106,9 @@ class CRobot {
   bool Following() const;
   // The warn-or-eject step through which every keeper decision goes.
   CKeeper& Keeper() { return *keeper_; }
+  const CKeeper& Keeper() const { return *keeper_; }
+  // Lines heard, replies, reconnections and reply times.
+  const CEngineStats& Stats() const { return *stats_; }
   // A rights lookup holds the tick's lookup step.
   bool RightsLookupPending() const;
   // The world's objects around the bot (or in the whole world).
@@ -220,6 +224,7 @@ class CRobot {
   CActionTable actions_;
   std::vector<CEngineComponent*> tickOrder_;
   CBotMotion* motion_ = nullptr;
+  CEngineStats* stats_ = nullptr;
   CKeeper* keeper_ = nullptr;
   CKeeperNames* names_ = nullptr;
   CSecureArea* secure_ = nullptr;

@@ -5,6 +5,7 @@
 #include "config/dict_list.h"
 #include "config/reason_texts.h"
 #include "engine/dictionary_match.h"
+#include "engine/engine_stats.h"
 #include "engine/object_cache.h"
 #include "engine/robot.h"
 #include "engine/text.h"
@@ -122,6 +123,11 @@ void CRobot::OnChat() {
   }
   CUserRef speaker(roster_, chat.session);
   if (speaker.Get()) speaker.Get()->lastActivity = Now();
+  // Replies from here on answer this line, until it has been handled.
+  struct ChatScope {
+    CEngineStats& stats;
+    ~ChatScope() { stats.ChatHandled(); }
+  } scope{*stats_};
   for (auto& c : components_) {
     // Replies may remove entries; the speaker is found again after that.
     chat.speaker = speaker.Get();

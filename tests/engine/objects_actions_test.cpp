@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "engine/engine_stats.h"
 #include "engine/object_actions.h"
 #include "object_world.h"
 
@@ -80,6 +81,9 @@ TEST_F(ObjectActions, TheCacheFollowsTheWorldAndAsksAgainAfterAReconnection) {
            !Cache().Property().FindFirst([](const CLVObject& o) { return o.model == "rock.rwx"; });
   }));
   EXPECT_EQ(Cache().Property().ObjectCount(), 6);
+  // The status counts the world's return, and the bot is in it since then.
+  EXPECT_EQ(Bot().Stats().Reconnects(), 1);
+  EXPECT_GT(Bot().Stats().ConnectedSince(), 0);
 }
 
 TEST_F(ObjectActions, ChangeAddAndDeleteFindObjectsByWildcardNames) {

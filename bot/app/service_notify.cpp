@@ -1,0 +1,28 @@
+#include "app/service_notify.h"
+
+#include <systemd/sd-daemon.h>
+
+void CServiceNotifier::Ready() {
+  if (ready_) return;
+  ready_ = true;
+  sd_notify(0, "READY=1");
+}
+
+void CServiceNotifier::Status(const std::string& line) {
+  if (line == status_) return;
+  status_ = line;
+  // One line: a name from the world must not start a second assignment.
+  std::string text = line;
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  sd_notify(0, ("STATUS=" + text).c_str());
+}
+
+void CServiceNotifier::Watchdog() { sd_notify(0, "WATCHDOG=1"); }
+
+void CServiceNotifier::Stopping() {
+  if (stopping_) return;
+  stopping_ = true;
+  sd_notify(0, "STOPPING=1");
+}

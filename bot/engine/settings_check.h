@@ -1,0 +1,35 @@
+// The check of a bot's settings before it runs (`corvane --check`): the
+// settings file and the midi list are read as the bot reads them, and every
+// problem is named with its file and line, the way compilers do, so that an
+// editor can jump to it.
+//
+// An error is something that cannot work as written (a step whose parent
+// does not exist, a wait that is not a number, autostart without a
+// password); a warning is something the bot reads otherwise than the owner
+// probably meant (an unknown key, a value the pages would change, an entry
+// that can never be chosen). The check never writes a file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+struct CCheckProblem {
+  std::string file;
+  int line = 0;  // 0: the file as a whole
+  bool error = false;
+  std::string text;
+};
+
+// Every problem of the settings in `directory` (empty: the current one), in
+// file and line order.
+std::vector<CCheckProblem> CheckSettings(const std::string& directory);
+
+// "FILE:LINE: error: text" (without the line when it is 0).
+std::string FormatProblem(const CCheckProblem& problem);
+
+// 0 no problems, 1 warnings only, 2 errors.
+int CheckExitStatus(const std::vector<CCheckProblem>& problems);
+
+}  // namespace corvane
