@@ -31,7 +31,7 @@ SendScratch &ThreadSendScratch() {
 }
 
 constexpr int kSingleLevel = 9;  // one packet alone
-constexpr int kBatchLevel = 6;   // batches: more bytes, less time per byte
+constexpr int kBatchLevel = 1;   // batches (a server's fan-out): speed first
 
 // What a receiver allocates to inflate a compressed frame of this total
 // length; a frame we send must not inflate beyond it.
