@@ -56,6 +56,7 @@ struct Conn {
   std::vector<lv::CLVPacket> notices;  // avatar notices waiting to go out together
   int64_t notices_since_ms = 0;        // when the oldest of them was queued
   bool admin_in = false;        // administration: logged in
+  uint32_t interest = 0xFFFFFFFF;  // world: the client's event interest mask (all until it sends one)
   std::unique_ptr<lv::CLVPacket> held_login;  // administration: a login read only once its address may try again
   int32_t admin_world = 0;      // administration: the selected world's id
   char Tag() const { return kind == ConnKind::kUniverse ? 'U' : kind == ConnKind::kWorld ? 'W' : 'A'; }

@@ -223,7 +223,7 @@ int Visitor::Join(const TestServer &server, int32_t owner, const std::string &na
   e.AddInt(var::kSession, session);
   e.AddInt(var::kLoginOwner, owner);
   e.AddByte(var::kGlobalEntry, 0);
-  e.AddInt(var::kEventMask, 0);
+  e.AddInt(var::kEventMask, -1);  // every event
   world.Send(e);
   auto r = world.Wait(MSG_ENTER);
   return r ? r->GetInt(var::kReason) : -1;
