@@ -210,7 +210,7 @@ int TestClient::Lookup(const std::string &world, uint16_t *port, std::string *ti
 }
 
 int Visitor::Join(const TestServer &server, int32_t owner, const std::string &name, const std::string &password,
-                  const std::string &world_name) {
+                  const std::string &world_name, int32_t event_mask) {
   if (!universe.ConnectSecured(server.port())) return -1;
   if (int rc = universe.Login(owner, name, password, &session)) return rc;
   uint16_t port = 0;
@@ -223,7 +223,7 @@ int Visitor::Join(const TestServer &server, int32_t owner, const std::string &na
   e.AddInt(var::kSession, session);
   e.AddInt(var::kLoginOwner, owner);
   e.AddByte(var::kGlobalEntry, 0);
-  e.AddInt(var::kEventMask, -1);  // every event
+  e.AddInt(var::kEventMask, event_mask);
   world.Send(e);
   auto r = world.Wait(MSG_ENTER);
   return r ? r->GetInt(var::kReason) : -1;

@@ -94,8 +94,9 @@ struct Visitor {
   TestClient world;
   int32_t session = 0;
   // Logs in and enters; returns the first nonzero reason, or 0.
+  // `event_mask` is the interest mask sent with the entry (every event by default).
   int Join(const TestServer &server, int32_t owner, const std::string &name, const std::string &password,
-           const std::string &world_name);
+           const std::string &world_name, int32_t event_mask = -1);
 };
 
 }  // namespace lvs::test
