@@ -283,7 +283,8 @@ void Server::Timers() {
       Drop(c, "no key exchange");
       continue;
     }
-    if (MissedDeadline(c) || !c->proto.secured()) continue;
+    // A closing connection is on its way out with its last reply.
+    if ((!c->closing && MissedDeadline(c)) || !c->proto.secured()) continue;
     if (now_ms_ - c->last_recv_ms > idle) {
       Drop(c, "silent too long");
       continue;
