@@ -224,6 +224,7 @@ void BM_ThousandIdleInstances(benchmark::State &state) {
     lv_init(LV_BUILD);
     long rssBefore = ResidentKiB();
     const double serverJoinCpu = ProcessCpuSeconds(Server().pid());
+    const double clientJoinCpu = CpuSeconds();
     auto start = std::chrono::steady_clock::now();
     std::vector<lv_handle> joined;
     if (inFlight > 1) {
@@ -234,6 +235,7 @@ void BM_ThousandIdleInstances(benchmark::State &state) {
     }
     double joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["server_join_cpu_s"] = ProcessCpuSeconds(Server().pid()) - serverJoinCpu;
+    state.counters["join_cpu_s"] = CpuSeconds() - clientJoinCpu;
     // Let the arrivals settle (every instance has heard of every other one),
     // then measure quiet stretches.
     auto settleStart = std::chrono::steady_clock::now();

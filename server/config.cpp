@@ -181,6 +181,8 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
         else if (key == "heartbeat") { if (!ParseIntTo(val, 1, 85, &cfg.heartbeat_s)) return fail("heartbeat must be 1 to 85 seconds"); }
         else if (key == "idle_timeout") { if (!ParseIntTo(val, 5, 86400, &cfg.idle_timeout_s)) return fail("bad idle_timeout"); }
         else if (key == "key_timeout") { if (!ParseIntTo(val, 1, 300, &cfg.key_timeout_s)) return fail("key_timeout must be 1 to 300 seconds"); }
+        else if (key == "packet_seconds") { if (!ParseIntTo(val, 1, 300, &cfg.packet_seconds)) return fail("packet_seconds must be 1 to 300 seconds"); }
+        else if (key == "login_seconds") { if (!ParseIntTo(val, 1, 300, &cfg.login_seconds)) return fail("login_seconds must be 1 to 300 seconds"); }
         else if (key == "max_connections") { if (!ParseIntTo(val, 1, 100000, &cfg.max_connections)) return fail("bad max_connections"); }
         else if (key == "admin_port") {
           if (!ParseIntTo(val, 0, 65535, &cfg.admin_port)) return fail("bad admin_port");
@@ -188,6 +190,11 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
         } else if (key == "admin_password") {
           if (val.size() > 255) return fail("admin_password too long");
           cfg.admin_password = val;
+        } else if (key == "admin_bind") {
+          cfg.admin_bind = val;
+        } else if (key == "admin_retry_delay") {
+          if (!ParseDuration(val, &cfg.admin_retry_ms) || cfg.admin_retry_ms < 1 || cfg.admin_retry_ms > kAdminRetryLimitMs)
+            return fail("admin_retry_delay must be 1ms to 60s");
         }
         else return fail("unknown server key " + key);
         break;

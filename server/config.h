@@ -51,6 +51,10 @@ struct WorldConfig {
   std::map<int, std::string> settings;  // world attribute index -> text value
 };
 
+// The longest an address waits between two administration logins after
+// wrong passwords.
+inline constexpr int64_t kAdminRetryLimitMs = 60000;
+
 struct Config {
   std::string bind = "127.0.0.1";
   int port = 6670;
@@ -62,9 +66,13 @@ struct Config {
   int heartbeat_s = 30;                 // server heartbeat interval
   int idle_timeout_s = 120;             // a client silent this long is dropped
   int key_timeout_s = 30;               // a connection not secured this long after its start is dropped
+  int packet_seconds = 30;              // a packet once begun must be whole within this
+  int login_seconds = 30;               // a connection not logged in this long after its start is dropped
   int max_connections = 4096;
   int admin_port = -1;                  // world-server administration; -1: none, 0: a free port
   std::string admin_password;           // required with admin_port
+  std::string admin_bind = "127.0.0.1"; // the administration port's own address, whatever `bind` is
+  int64_t admin_retry_ms = 1000;        // first wait after a wrong administration password (doubles to 60 s)
   std::vector<CitizenConfig> citizens;
   std::vector<WorldConfig> worlds;
   std::vector<VisitorConfig> visitors;

@@ -52,7 +52,8 @@ Server::~Server() {
   if (epoll_fd_ >= 0) close(epoll_fd_);
 }
 
-bool Server::Listen(uint16_t port, int *fd_out, uint16_t *bound, std::string *error) {
+bool Server::Listen(uint32_t address, const std::string &shown, uint16_t port, int *fd_out, uint16_t *bound,
+                    std::string *error) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return *error = std::string("socket: ") + std::strerror(errno), false;
   const int one = 1;
@@ -60,9 +61,9 @@ bool Server::Listen(uint16_t port, int *fd_out, uint16_t *bound, std::string *er
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
-  a.sin_addr.s_addr = bind_addr_;
+  a.sin_addr.s_addr = address;
   if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(fd, 512) != 0 || !SetNonBlocking(fd)) {
-    *error = "cannot listen on " + cfg_.bind + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    *error = "cannot listen on " + shown + ":" + std::to_string(port) + ": " + std::strerror(errno);
     close(fd);
     return false;
   }
@@ -77,6 +78,11 @@ bool Server::Start(std::string *error) {
   in_addr addr{};
   if (inet_pton(AF_INET, cfg_.bind.c_str(), &addr) != 1) return *error = "bad bind address " + cfg_.bind, false;
   bind_addr_ = addr.s_addr;
+  // The administration port stays on loopback unless told otherwise, even
+  // when everything else listens on every interface.
+  if (inet_pton(AF_INET, cfg_.admin_bind.c_str(), &addr) != 1)
+    return *error = "bad admin_bind address " + cfg_.admin_bind, false;
+  admin_addr_ = addr.s_addr;
   if (!cfg_.log_path.empty() && !log_.Open(cfg_.log_path)) return *error = "cannot open log " + cfg_.log_path, false;
   if (!store_.Open(cfg_.data_dir, error)) return false;
   // Citizens added or changed over the protocol come back, except where the
@@ -108,7 +114,8 @@ bool Server::Start(std::string *error) {
     worlds_.push_back(std::move(w));
   }
   if (!LoadServerWorlds(error)) return false;
-  if (cfg_.admin_port >= 0 && !Listen(static_cast<uint16_t>(cfg_.admin_port), &admin_fd_, &admin_port_, error))
+  if (cfg_.admin_port >= 0 &&
+      !Listen(admin_addr_, cfg_.admin_bind, static_cast<uint16_t>(cfg_.admin_port), &admin_fd_, &admin_port_, error))
     return false;
   visitors_ = std::make_unique<Visitors>(*this, cfg_.visitors);
   now_ms_ = last_timer_ms_ = MonotonicMs();
@@ -121,7 +128,7 @@ std::string Server::StartLine() const {
   if (worlds_.empty()) s += " none";
   for (size_t i = 0; i < worlds_.size(); ++i)
     s += (i ? ", " : " ") + worlds_[i]->name() + " " + cfg_.bind + ":" + std::to_string(worlds_[i]->port);
-  if (admin_fd_ >= 0) s += ", admin on " + cfg_.bind + ":" + std::to_string(admin_port_);
+  if (admin_fd_ >= 0) s += ", admin on " + cfg_.admin_bind + ":" + std::to_string(admin_port_);
   return s;
 }
 
@@ -214,7 +221,13 @@ void Server::Serve(Conn *c, bool readable) {
   if (c->dead) return;
   // The key exchange queues its packets without Send.
   if (c->proto.output_size() > 0) MarkFresh(c);
-  if (c->proto.HasMore()) pending_.push_back({c->fd, c->id});
+  // A packet only partly here is timed from when it began; whole packets
+  // left by the bound wait for the next pass (not while a login is held:
+  // nothing of the connection is read until it is released).
+  const bool partial = c->proto.buffered() > 0 && !c->proto.HasMore();
+  if (!partial) c->packet_since_ms = 0;
+  else if (c->packet_since_ms == 0) c->packet_since_ms = now_ms_;
+  if (!c->held_login && c->proto.HasMore()) pending_.push_back({c->fd, c->id});
 }
 
 void Server::SyncListeners(bool resting) {
@@ -264,12 +277,14 @@ void Server::Timers() {
     // Closing without going through a read or a write: reaped from here.
     if (c->dead || c->closing) ToReap(c);
     if (c->dead) continue;
-    if (!c->proto.secured()) {
-      // Counted from the start: a client dripping bytes must not hold its
-      // place for ever.
-      if (now_ms_ - c->started_ms > static_cast<int64_t>(cfg_.key_timeout_s) * 1000) Drop(c, "no key exchange");
+    // Counted from the start: a client dripping bytes must not hold its
+    // place for ever.
+    if (!c->proto.secured() && now_ms_ - c->started_ms > static_cast<int64_t>(cfg_.key_timeout_s) * 1000) {
+      Drop(c, "no key exchange");
       continue;
     }
+    // A closing connection is on its way out with its last reply.
+    if ((!c->closing && MissedDeadline(c)) || !c->proto.secured()) continue;
     if (now_ms_ - c->last_recv_ms > idle) {
       Drop(c, "silent too long");
       continue;
@@ -280,6 +295,21 @@ void Server::Timers() {
     }
   }
   for (auto &w : worlds_) w->Tick(now_ms_);
+  ForgetQuietAddresses();
+}
+
+bool Server::MissedDeadline(Conn *c) {
+  if (c->packet_since_ms != 0 && now_ms_ - c->packet_since_ms > static_cast<int64_t>(cfg_.packet_seconds) * 1000) {
+    Drop(c, "packet not finished in time");
+    return true;
+  }
+  // A held administration login waits for the server, not for its client.
+  if (!c->logged_in && !c->held_login &&
+      now_ms_ - c->started_ms > static_cast<int64_t>(cfg_.login_seconds) * 1000) {
+    Drop(c, "no login in time");
+    return true;
+  }
+  return false;
 }
 
 void Server::Close(Conn *c) {
@@ -318,7 +348,7 @@ void Server::RunOnce(int timeout_ms) {
   int wait = timeout_ms;
   int64_t next_timer = std::min(last_timer_ms_ + 1000, visitors_ ? visitors_->NextDue() : INT64_MAX);
   if (resting) next_timer = std::min(next_timer, accept_paused_until_ms_);
-  next_timer = std::min(next_timer, next_notices_ms_);
+  next_timer = std::min({next_timer, next_notices_ms_, next_release_ms_});
   if (next_timer - now_ms_ < wait) wait = static_cast<int>(std::max<int64_t>(0, next_timer - now_ms_));
   if (!pending.empty() || !fresh_.empty()) wait = 0;
   epoll_event events[256];
@@ -356,6 +386,7 @@ void Server::RunOnce(int timeout_ms) {
   }
   if (visitors_) visitors_->Run(now_ms_);
   if (now_ms_ >= next_notices_ms_) next_notices_ms_ = SendDueNotices();
+  if (now_ms_ >= next_release_ms_) next_release_ms_ = ReleaseHeldLogins();
   // Only connections with new output are tried: the rest wait for
   // writability or for something to say.
   std::vector<ConnRef> fresh;

@@ -38,10 +38,12 @@ struct Conn {
   World *world = nullptr;       // the world whose port accepted it
   lv::CLVProtocol proto;
   uint32_t peer = 0;            // IPv4, network order
-  int64_t started_ms = 0;       // accepted; the key exchange must end within its limit of this
+  int64_t started_ms = 0;       // accepted; the key exchange and the login must end within their limits of this
+  int64_t packet_since_ms = 0;  // a packet is partly here since then (0: none)
   int64_t last_recv_ms = 0;
   int64_t last_send_ms = 0;
   bool key_started = false;
+  bool logged_in = false;       // once logged in (universe), entered (world) or admitted (administration)
   bool fresh_output = false;    // queued since the last write attempt
   bool polled_out = false;      // registered for writability
   bool notices_listed = false;  // in the server's list of connections with notices
@@ -54,6 +56,8 @@ struct Conn {
   std::vector<lv::CLVPacket> notices;  // avatar notices waiting to go out together
   int64_t notices_since_ms = 0;        // when the oldest of them was queued
   bool admin_in = false;        // administration: logged in
+  uint32_t interest = 0xFFFFFFFF;  // world: the client's event interest mask (all until it sends one)
+  std::unique_ptr<lv::CLVPacket> held_login;  // administration: a login read only once its address may try again
   int32_t admin_world = 0;      // administration: the selected world's id
   char Tag() const { return kind == ConnKind::kUniverse ? 'U' : kind == ConnKind::kWorld ? 'W' : 'A'; }
 };
@@ -116,7 +120,10 @@ class Server {
   uint32_t bind_address() const { return bind_addr_; }
 
  private:
-  bool Listen(uint16_t port, int *fd, uint16_t *bound, std::string *error);
+  bool Listen(uint16_t port, int *fd, uint16_t *bound, std::string *error) {
+    return Listen(bind_addr_, cfg_.bind, port, fd, bound, error);
+  }
+  bool Listen(uint32_t address, const std::string &shown, uint16_t port, int *fd, uint16_t *bound, std::string *error);
   void Accept(int listen_fd, ConnKind kind, World *world);
   bool AcceptPaused() const { return now_ms_ < accept_paused_until_ms_; }
   // The listening sockets the loop watches: none while accepting rests.
@@ -140,6 +147,9 @@ class Server {
   void Process(Conn *c);
   bool Validate(const lv::CLVPacket &p) const;
   void Timers();
+  // A connection that keeps a slot without getting anywhere: a packet begun
+  // and not finished, or no login, in time. True when it was dropped.
+  bool MissedDeadline(Conn *c);
   void Reap();
   void Close(Conn *c);
 
@@ -166,6 +176,26 @@ class Server {
   };
   static const AdminRoute kAdminRoutes[];
   void AdminLogin(Conn *c, const lv::CLVPacket &p);
+  // Marks a connection logged in once its universe login, world entry or
+  // administration login succeeded.
+  static void NoteLogin(Conn *c);
+  // After a wrong password an address waits before its next login is read:
+  // the first delay, doubling to kAdminRetryLimitMs. A login that comes
+  // sooner is held (one per address; another is refused) and read when the
+  // wait is over.
+  struct AdminRetry {
+    int64_t delay_ms = 0;       // the wait after the last failure
+    int64_t next_ms = 0;        // no login of the address is read before this
+    int held_fd = -1;           // the connection whose login is held
+    uint32_t held_id = 0;       // (0: none)
+  };
+  // False when the login must wait (it is then held, or the connection dropped).
+  bool AdminLoginMayProceed(Conn *c, const lv::CLVPacket &p);
+  void NoteAdminLogin(uint32_t address, bool ok);
+  void ForgetQuietAddresses();
+  // Reads the held logins whose wait is over; when the next one falls due.
+  int64_t ReleaseHeldLogins();
+  std::string AddressText(uint32_t address) const;
   void AdminWorldList(Conn *c, const lv::CLVPacket &p);
   void AdminWorldAdd(Conn *c, const lv::CLVPacket &p);
   void AdminWorldChange(Conn *c, const lv::CLVPacket &p);
@@ -191,6 +221,9 @@ class Server {
   std::map<int32_t, ServerWorld> server_worlds_;      // every world by id
   std::vector<std::unique_ptr<World>> retired_worlds_;  // stopped; freed once no connection refers to them
   int admin_fd_ = -1;
+  uint32_t admin_addr_ = 0;
+  std::map<uint32_t, AdminRetry> admin_retry_;  // by address (network order)
+  int64_t next_release_ms_ = INT64_MAX;
   uint16_t admin_port_ = 0;
   int universe_fd_ = -1;
   uint16_t universe_port_ = 0;

@@ -149,10 +149,11 @@ void Server::Process(Conn *c) {
   using namespace lv::wire;
   // Bounded per pass so one client cannot starve the rest; what is left
   // waits in the buffer for the next read.
-  for (int n = 0; n < 256 && !c->dead && !c->closing; ++n) {
+  for (int n = 0; n < 256 && !c->dead && !c->closing && !c->held_login; ++n) {
     const lv::LVRecv r = c->proto.NextPacket(in_);
     if (r == lv::LVRecv::kNeedMore) return;
     if (r == lv::LVRecv::kError) return Drop(c, "protocol error");
+    c->packet_since_ms = 0;  // what follows is a packet of its own
     if (log_.enabled()) log_.Packet(true, c->id, c->Tag(), in_);
     if (!Validate(in_)) return Drop(c, "oversized or untyped variable");
     const uint16_t type = in_.type();
@@ -172,11 +173,17 @@ void Server::Process(Conn *c) {
     }
     if (!c->proto.secured()) return Drop(c, "request before the key exchange");
     if (type == MSG_HEARTBEAT) continue;
+    if (c->kind == ConnKind::kAdmin && type == MSG_ADMIN_LOGIN && !AdminLoginMayProceed(c, in_)) return;
     const bool ok = c->kind == ConnKind::kUniverse ? universe_->HandlePacket(c, in_)
                     : c->kind == ConnKind::kAdmin  ? HandleAdmin(c, in_)
                                                    : c->world->HandlePacket(c, in_);
     if (!ok) return Drop(c, "request out of protocol");
+    NoteLogin(c);
   }
+}
+
+void Server::NoteLogin(Conn *c) {
+  if (!c->logged_in) c->logged_in = c->session != 0 || c->avatar != nullptr || c->admin_in;
 }
 
 void Server::Flush(Conn *c) {

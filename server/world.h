@@ -113,6 +113,9 @@ class World {
   static const Route *FindRoute(uint16_t type);
   bool Allowed(const Route &route, Avatar &a);
   void Ignore(Avatar &, const lv::CLVPacket &) {}
+  // A new interest mask: a client that starts caring about avatars hears of
+  // those in sight at once.
+  void EventMask(Avatar &a, const lv::CLVPacket &p);
   void StateChange(Avatar &a, const lv::CLVPacket &p);
   void SayRequest(Avatar &a, const lv::CLVPacket &p);
   void WhisperRequest(Avatar &a, const lv::CLVPacket &p);
@@ -143,6 +146,8 @@ class World {
   void HandleEnter(Conn *c, const lv::CLVPacket &p);
   void UpdateSight(Avatar &a, bool moved);
   void SendAvatar(Avatar &to, const Avatar &about, uint16_t type);
+  static void TakeInterest(Conn &c, const lv::CLVPacket &p);
+  static bool WantsAvatarNotice(const Conn &c, uint16_t type);
   void SendChat(Avatar &to, const Avatar &from, const std::string &text, int32_t chat_type);
   bool InSight(const Avatar &a, const Avatar &b) const;
   void Remove(std::unordered_map<int32_t, std::unique_ptr<Avatar>>::iterator it);

@@ -85,7 +85,7 @@ const World::Route World::kRoutes[] = {
     // Accepted before entry; nothing more to do after it.
     {MSG_ENTER,                 W, &World::Ignore},
     {MSG_LISTEN,                W, &World::Ignore},
-    {MSG_EVENT_MASK,            W, &World::Ignore},
+    {MSG_EVENT_MASK,            W, &World::EventMask},
 };
 // clang-format on
 
@@ -114,6 +114,7 @@ bool World::HandlePacket(Conn *c, const lv::CLVPacket &p) {
       return true;
     }
     // Allowed before entry: channel and event interest.
+    if (type == MSG_EVENT_MASK) TakeInterest(*c, p);
     return type == MSG_LISTEN || type == MSG_EVENT_MASK;
   }
   const Route *route = FindRoute(type);

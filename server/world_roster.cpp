@@ -43,6 +43,7 @@ void World::HandleEnter(Conn *c, const lv::CLVPacket &p) {
       it->second.session != p.GetInt(var::kSession))
     return refuse(LV_RC_IMPOSTER);
   const EntryPass pass = it->second;
+  TakeInterest(*c, p);
   tickets_.erase(it);  // single use, whatever happens next
   if (FindBySession(pass.session)) return refuse(LV_RC_IDENTITY_ALREADY_IN_USE);
   const int32_t key = pass.bot ? 0 : pass.citizen;
@@ -132,9 +133,28 @@ bool World::InSight(const Avatar &a, const Avatar &b) const {
   return dx * dx + dz * dz <= static_cast<double>(cfg_.sight) * cfg_.sight;
 }
 
+void World::TakeInterest(Conn &c, const lv::CLVPacket &p) {
+  if (p.Find(var::kEventMask, lv::VAR_INT)) c.interest = static_cast<uint32_t>(p.GetInt(var::kEventMask));
+}
+
+void World::EventMask(Avatar &a, const lv::CLVPacket &p) {
+  const bool cared = WantsAvatarNotice(*a.conn, MSG_AVATAR_ADD);
+  TakeInterest(*a.conn, p);
+  if (cared || !WantsAvatarNotice(*a.conn, MSG_AVATAR_ADD)) return;
+  for (int32_t s : a.sees)
+    if (const Avatar *b = FindBySession(s)) SendAvatar(a, *b, MSG_AVATAR_ADD);
+}
+
+// The world sends only the events a client has asked for: arrivals and
+// departures under the avatar bit, changes under their own.
+bool World::WantsAvatarNotice(const Conn &c, uint16_t type) {
+  constexpr uint32_t kAvatarBit = 0x1, kAvatarChangeBit = 0x2;
+  return (c.interest & (type == MSG_AVATAR_CHANGE ? kAvatarChangeBit : kAvatarBit)) != 0;
+}
+
 // Avatar notices wait a moment to travel with others (Server::Notice).
 void World::SendAvatar(Avatar &to, const Avatar &about, uint16_t type) {
-  if (!to.conn) return;
+  if (!to.conn || !WantsAvatarNotice(*to.conn, type)) return;
   lv::CLVPacket p(type);
   p.AddString(var::kAvatarName, about.name);
   p.AddInt(var::kAvatarSession, about.session);

@@ -229,9 +229,10 @@ void Server::AdminLogin(Conn *c, const lv::CLVPacket &p) {
   Send(c, r);
   c->admin_in = ok;
   if (!ok) {
-    log_.Note(c->id, "administration login refused");
+    log_.Note(c->id, "administration login refused from " + AddressText(c->peer));
     c->closing = true;  // after the reply is out
   }
+  NoteAdminLogin(c->peer, ok);
 }
 
 void Server::AdminResult(Conn *c, const std::string &name, int32_t id, int32_t instance, int rc) {

@@ -31,7 +31,7 @@ SendScratch &ThreadSendScratch() {
 }
 
 constexpr int kSingleLevel = 9;  // one packet alone
-constexpr int kBatchLevel = 6;   // batches: more bytes, less time per byte
+constexpr int kBatchLevel = 1;   // batches (a server's fan-out): speed first
 
 // What a receiver allocates to inflate a compressed frame of this total
 // length; a frame we send must not inflate beyond it.
@@ -158,6 +158,32 @@ void CLVProtocol::Delivered(const CLVPacket &packet) {
   last_aux_ = packet.aux();
 }
 
+CLVProtocol::FrameCheck CLVProtocol::CheckFrame(LVFrameHeader *h) const {
+  const size_t avail = recv_len_ - recv_start_;
+  if (avail < kShortHeaderSize) return FrameCheck::kPartial;
+  const uint8_t *p = recv_buf_.get() + recv_start_;
+  // A first word of 16 may start a long header, which cannot be judged on
+  // fewer than 16 bytes (read as a short header, a compressed frame's aux 0
+  // would pass for version 0 and fail). A short packet of total length 16
+  // needs those 16 bytes as well, so waiting changes no outcome.
+  if (avail < kLongHeaderSize && GetU16(p) == kLongHeaderSize) return FrameCheck::kPartial;
+  if (!(avail >= kLongHeaderSize && ReadLongHeader(p, h))) {
+    ReadShortHeader(p, h);
+    if (!ShortHeaderValid(*h)) return FrameCheck::kMalformed;
+  }
+  return avail < h->total_length ? FrameCheck::kPartial : FrameCheck::kWhole;
+}
+
+bool CLVProtocol::HasMore() const {
+  if (error_) return false;
+  if (pending_) return true;
+  if (buffered() < kShortHeaderSize) return false;
+  // Bytes not yet deciphered cannot be judged here: NextPacket deciphers.
+  if (recv_cipher_.enabled() && decrypted_mark_ < buffered()) return true;
+  LVFrameHeader h;
+  return CheckFrame(&h) != FrameCheck::kPartial;
+}
+
 LVRecv CLVProtocol::NextPacket(CLVPacket &out) {
   if (error_) {
     out.Clear();
@@ -170,23 +196,18 @@ LVRecv CLVProtocol::NextPacket(CLVPacket &out) {
   }
   if (pending_) return NextFromInflated(out, false);
 
-  const size_t avail = recv_len_ - recv_start_;
-  if (avail < kShortHeaderSize) return LVRecv::kNeedMore;
-  const uint8_t *p = recv_buf_.get() + recv_start_;
-  // A first word of 16 may start a long header, which cannot be judged on
-  // fewer than 16 bytes (read as a short header, a compressed frame's aux 0
-  // would pass for version 0 and fail). A short packet of total length 16
-  // needs those 16 bytes as well, so waiting changes no outcome.
-  if (avail < kLongHeaderSize && GetU16(p) == kLongHeaderSize) return LVRecv::kNeedMore;
   LVFrameHeader h;
-  if (!(avail >= kLongHeaderSize && ReadLongHeader(p, &h))) {
-    ReadShortHeader(p, &h);
-    if (!ShortHeaderValid(h)) {
+  switch (CheckFrame(&h)) {
+    case FrameCheck::kPartial:
+      return LVRecv::kNeedMore;
+    case FrameCheck::kMalformed:
       out.Clear();
       return ProtocolError();
-    }
+    case FrameCheck::kWhole:
+      break;
   }
-  if (avail < h.total_length) return LVRecv::kNeedMore;
+  const size_t avail = recv_len_ - recv_start_;
+  const uint8_t *p = recv_buf_.get() + recv_start_;
 
   if (h.type != kCompressedFrameType || h.version == 0) {
     size_t used = 0;

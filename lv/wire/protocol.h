@@ -79,8 +79,12 @@ class CLVProtocol {
   // Bytes held in the receive buffer (a compressed frame whose packets are
   // still being delivered included).
   size_t buffered() const { return recv_len_ - recv_start_; }
-  // Packets or a possible frame are waiting (worth another NextPacket).
-  bool HasMore() const { return pending_ || buffered() >= kShortHeaderSize; }
+  // Worth another NextPacket: a packet of an inflated frame waits, or a whole
+  // frame (or a malformed header, to be reported) is buffered, or bytes came
+  // in that are still to be deciphered. Right after NextPacket said it needs
+  // more, false until more bytes arrive: a packet that is only partly here
+  // costs nothing.
+  bool HasMore() const;
   // Buffered bytes already deciphered (a signed 32-bit mark).
   int32_t decrypted_mark() const {
     return decrypted_mark_ > INT32_MAX ? INT32_MAX : static_cast<int32_t>(decrypted_mark_);
@@ -145,6 +149,10 @@ class CLVProtocol {
   int QueueFrame(const uint8_t *frame, size_t length);
   int SendBatchRange(CLVPacket *const *packets, const uint8_t *raw, const size_t *ends, size_t first, size_t last);
   bool Decipher();
+  // What the bytes at the front of the receive buffer hold; `h` gets the
+  // frame's header when it is whole.
+  enum class FrameCheck { kPartial, kWhole, kMalformed };
+  FrameCheck CheckFrame(LVFrameHeader *h) const;
   LVRecv NextFromInflated(CLVPacket &out, bool first);
   bool Inflate(const uint8_t *in, size_t n, size_t capacity);
   LVRecv ProtocolError();

@@ -52,6 +52,10 @@ TEST(ConfigTest, RejectsBadInputWithTheLine) {
   } cases[] = {
       {"port = 1", "line 1: key outside a section"},
       {"[server]\nport = 70000", "line 2: bad port"},
+      {"[server]\npacket_seconds = 0", "line 2: packet_seconds must be 1 to 300 seconds"},
+      {"[server]\nlogin_seconds = 301", "line 2: login_seconds must be 1 to 300 seconds"},
+      {"[server]\nadmin_retry_delay = 2m", "line 2: admin_retry_delay must be 1ms to 60s"},
+      {"[server]\nadmin_retry_delay = 0s", "line 2: admin_retry_delay must be 1ms to 60s"},
       {"[citizen x]", "line 1: citizen section needs a number"},
       {"[world Beta]\nno_such_setting = 1", "line 2: unknown world setting no_such_setting"},
       {"[world Beta]\n[visitor Bo]\nworld = Beta\nat soon say hi", "line 4: bad time soon"},

@@ -109,5 +109,35 @@ TEST_F(SightTest, EveryArrivalIsAnnouncedBeforeWhatTheNewcomerSays) {
   EXPECT_EQ(Names(comers.back()->world, MSG_AVATAR_ADD, 1500).size(), static_cast<size_t>(kComers));
 }
 
+TEST_F(SightTest, AvatarNoticesFollowTheInterestMask) {
+  Visitor watcher, mover;
+  ASSERT_EQ(watcher.Join(*server_, 5, "Watcher", "keeperpw", "Near", 0), 0);
+  ASSERT_EQ(mover.Join(*server_, 5, "Mover", "keeperpw", "Near"), 0);
+  auto move = [&](int32_t x) {
+    lv::CLVPacket walk(MSG_STATE_CHANGE);
+    walk.AddInt(var::kX, x);
+    mover.world.Send(walk);
+  };
+  // No avatar bit: nobody is announced, nothing of their moves.
+  move(100);
+  EXPECT_TRUE(Names(watcher.world, MSG_AVATAR_ADD, 1000).empty());
+  EXPECT_TRUE(Names(watcher.world, MSG_AVATAR_CHANGE, 100).empty());
+  // Asking for avatars brings those in sight at once; changes stay away
+  // until their own bit is set too.
+  lv::CLVPacket mask(MSG_EVENT_MASK);
+  mask.AddInt(var::kEventMask, 0x1);
+  watcher.world.Send(mask);
+  EXPECT_EQ(Names(watcher.world, MSG_AVATAR_ADD, 1000), (std::set<std::string>{"Close", "[Mover]"}));
+  move(200);
+  EXPECT_TRUE(Names(watcher.world, MSG_AVATAR_CHANGE, 500).empty());
+  lv::CLVPacket both(MSG_EVENT_MASK);
+  both.AddInt(var::kEventMask, 0x3);
+  watcher.world.Send(both);
+  move(300);
+  EXPECT_EQ(Names(watcher.world, MSG_AVATAR_CHANGE, 1000), (std::set<std::string>{"[Mover]"}));
+  mover.world.Close();
+  EXPECT_EQ(Names(watcher.world, MSG_AVATAR_DELETE, 1000), (std::set<std::string>{"[Mover]"}));
+}
+
 }  // namespace
 }  // namespace lvs::test

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -32,7 +33,9 @@ TestServer::TestServer(const std::string &config, const std::string &data_dir, c
   Config cfg;
   if (!ParseConfig(config, &cfg, &error_)) return;
   cfg.port = 0;
-  cfg.bind = "127.0.0.1";
+  // Loopback only: a configuration may pick another loopback address.
+  if (cfg.bind.rfind("127.", 0) != 0) cfg.bind = "127.0.0.1";
+  if (cfg.admin_bind.rfind("127.", 0) != 0) cfg.admin_bind = "127.0.0.1";
   cfg.data_dir = data_dir;
   cfg.log_path = log_path;
   for (auto &w : cfg.worlds) w.port = 0;
@@ -62,12 +65,12 @@ void TestClient::Close() {
   closed_ = true;
 }
 
-bool TestClient::Connect(uint16_t port) {
+bool TestClient::Connect(uint16_t port, const char *address) {
   fd_ = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (inet_pton(AF_INET, address, &a.sin_addr) != 1) return false;
   if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return false;
   proto_.Reset();
   return true;
@@ -97,6 +100,14 @@ void TestClient::Send(lv::CLVPacket &p) {
   proto_.Send(p);
   std::vector<uint8_t> out = proto_.TakeOutput();
   SendRaw(out.data(), out.size());
+}
+
+std::vector<uint8_t> TestClient::SendPart(lv::CLVPacket &p, size_t count) {
+  proto_.Send(p);
+  std::vector<uint8_t> out = proto_.TakeOutput();
+  count = std::min(count, out.size());
+  SendRaw(out.data(), count);
+  return std::vector<uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(count), out.end());
 }
 
 // Reads what arrives within `ms`; key packets are handled here. False once
@@ -199,7 +210,7 @@ int TestClient::Lookup(const std::string &world, uint16_t *port, std::string *ti
 }
 
 int Visitor::Join(const TestServer &server, int32_t owner, const std::string &name, const std::string &password,
-                  const std::string &world_name) {
+                  const std::string &world_name, int32_t event_mask) {
   if (!universe.ConnectSecured(server.port())) return -1;
   if (int rc = universe.Login(owner, name, password, &session)) return rc;
   uint16_t port = 0;
@@ -212,7 +223,7 @@ int Visitor::Join(const TestServer &server, int32_t owner, const std::string &na
   e.AddInt(var::kSession, session);
   e.AddInt(var::kLoginOwner, owner);
   e.AddByte(var::kGlobalEntry, 0);
-  e.AddInt(var::kEventMask, 0);
+  e.AddInt(var::kEventMask, event_mask);
   world.Send(e);
   auto r = world.Wait(MSG_ENTER);
   return r ? r->GetInt(var::kReason) : -1;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server.h"
 #include "wire/packet.h"
@@ -51,12 +52,15 @@ class TestClient {
  public:
   TestClient();
   ~TestClient();
-  bool Connect(uint16_t port);
+  bool Connect(uint16_t port, const char *address = "127.0.0.1");
   // HELLO, then the key exchange until both ciphers are on.
   bool Secure();
   bool ConnectSecured(uint16_t port) { return Connect(port) && Secure(); }
   void Send(lv::CLVPacket &p);
   void SendRaw(const void *bytes, size_t n);
+  // Sends the first `count` bytes of the packet as it goes on the wire;
+  // returns the rest.
+  std::vector<uint8_t> SendPart(lv::CLVPacket &p, size_t count);
   void Close();
   // The next packet of `type` (earlier packets of other types are kept for
   // later Waits); nullopt after `ms` or when the connection ends.
@@ -90,8 +94,9 @@ struct Visitor {
   TestClient world;
   int32_t session = 0;
   // Logs in and enters; returns the first nonzero reason, or 0.
+  // `event_mask` is the interest mask sent with the entry (every event by default).
   int Join(const TestServer &server, int32_t owner, const std::string &name, const std::string &password,
-           const std::string &world_name);
+           const std::string &world_name, int32_t event_mask = -1);
 };
 
 }  // namespace lvs::test

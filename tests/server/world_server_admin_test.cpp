@@ -21,6 +21,8 @@ const char *kConfig = R"(
 [server]
 admin_port = 0
 admin_password = s3cret-admin
+# several wrong passwords in a row, answered without a wait
+admin_retry_delay = 1ms
 
 [citizen 5]
 name = Keeper

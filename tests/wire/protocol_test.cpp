@@ -240,6 +240,33 @@ TEST(Protocol, SameStreamCutAnywhereGivesSamePackets) {
   }
 }
 
+TEST(Protocol, HasMoreOnlyWhileAWholePacketWaits) {
+  // Read as a server's pending list and the library's drain loop read it:
+  // packets are taken only while HasMore says so, and none is left behind.
+  for (size_t piece : {1u, 7u, 1000u}) {
+    CLVProtocol client(LVRole::kClient), server(LVRole::kServer);
+    Handshake(client, server);
+    const Packets expected = SendAll(server, Traffic());
+    const std::vector<uint8_t> bytes = server.TakeOutput();
+    Packets got;
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t n = std::min(piece, bytes.size() - at);
+      client.Feed(bytes.data() + at, n);
+      at += n;
+      while (client.HasMore()) {
+        CLVPacket p;
+        const LVRecv r = client.NextPacket(p);
+        ASSERT_NE(LVRecv::kError, r) << piece;
+        if (r == LVRecv::kNeedMore) break;  // only right after new bytes, still enciphered
+        got.push_back(Serialized(p));
+      }
+      // A packet that is only partly here is not worth another look.
+      ASSERT_FALSE(client.HasMore()) << piece << " at " << at;
+    }
+    EXPECT_EQ(expected, got) << piece;
+  }
+}
+
 TEST(Protocol, CiphertextInTheSameReadAsTheServersSeed) {
   CLVProtocol client(LVRole::kClient), server(LVRole::kServer);
   CLVPacket hello(kHelloType, 1);
@@ -517,8 +544,11 @@ TEST(Protocol, FramingTable) {
     std::vector<std::string> log;
     proto.set_log_sink([&](const std::string &line) { log.push_back(line); });
     proto.Feed(row.bytes.data(), row.bytes.size());
+    // Worth a NextPacket exactly when it will not say it needs more.
+    EXPECT_EQ(row.result != LVRecv::kNeedMore, proto.HasMore()) << row.name;
     CLVPacket p;
     EXPECT_EQ(row.result, proto.NextPacket(p)) << row.name;
+    EXPECT_FALSE(proto.HasMore()) << row.name;
     if (row.result == LVRecv::kError) {
       EXPECT_TRUE(proto.error()) << row.name;
       EXPECT_EQ(0u, proto.buffered()) << row.name;
