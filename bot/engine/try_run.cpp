@@ -174,7 +174,8 @@ class CTry {
         return std::string("warn (") + rule + "): warning " + std::to_string(after.warnings) +
                " of " + std::to_string(ini.numberWarn.Get()) + ", whispered to " + event_.name + dry;
       }
-      if (a.ejected != b.ejected || a.dryRun != b.dryRun) {
+      // Offline nothing carries an ejection out, so a tried one counts too.
+      if (a.ejected != b.ejected || a.ejectFailed != b.ejectFailed || a.dryRun != b.dryRun) {
         return std::string("eject (") + rule + ") for " + seconds + dry;
       }
     }
@@ -225,6 +226,13 @@ class CTry {
     }
     std::string verdict = Verdict(before);
     Out("keeper:   " + (verdict.empty() ? std::string("nothing") : verdict));
+    // The bot neither greets nor answers an avatar it ejects on arrival; a
+    // dry run ejects nobody, so there both go ahead.
+    if (verdict.rfind("eject", 0) == 0 && !robot_.Keeper().DryRun()) {
+      Out("announce: none: the keeper ejected " + event_.name + " on arrival");
+      Out("entry:    none: arrival entries do not run for an avatar ejected on arrival");
+      return;
+    }
     if (robot_.UnannouncedBot()) {
       Out("announce: none: bots are not announced (\"bots\" is off)");
       return;

@@ -9,13 +9,13 @@
 #include <iostream>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "config/config_test_support.h"
 #include "engine/robot.h"
 #include "net/lvserver_process.h"
+#include "regex_text.h"
 
 namespace enginetest {
 
@@ -88,10 +88,7 @@ inline std::string Logged(const std::string& text) {
 }
 
 // Escapes a text for a regular expression.
-inline std::string Rx(const std::string& text) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  return std::regex_replace(text, special, R"(\$&)");
-}
+inline std::string Rx(const std::string& text) { return lvtest::RegexEscape(text); }
 
 // Visitors the keeper judges on sight: Mallory (a bad name in the tests
 // that list it), Eve (citizen 1234) and the tourist Tom, each arriving every
@@ -194,7 +191,7 @@ class EngineWorld : public ::testing::Test {
   }
   void Mark() { mark_ = server_->Log().size(); }
   bool LogMatches(const std::string& pattern) const {
-    return std::regex_search(LogSinceMark(), std::regex(pattern));
+    return lvtest::RegexSearch(LogSinceMark(), pattern);
   }
   // Waits until the bot said (aloud) exactly this text.
   bool BotSaid(const std::string& text, int seconds = 10) {

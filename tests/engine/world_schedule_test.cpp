@@ -2,6 +2,7 @@
 // schedule that counts from the bot's start, and entries reaching a real
 // world, by the clock and by the dictionary's "change world settings"
 // action, as another avatar in the world sees them.
+#include <regex>
 #include <type_traits>
 
 #include "config/dict_list.h"
