@@ -21,8 +21,7 @@ void CRobot::Say(std::int32_t session, std::int32_t mode, const std::string& tex
   bool whisper = session != 0 &&
                  (mode == kModeWhisper || (mode == kModeWhisperIfSet && ini_.whisperReply));
   if (!Select()) return;
-  int rc = whisper ? lv_whisper(session, text.c_str()) : lv_say(text.c_str());
-  if (rc != 0) LogError("Unable to talk (reason: %s)", {ReasonText(rc)});
+  chatOut_.Send(CChatOutLine{whisper ? session : 0, session, chatKind_, text});
 }
 
 void CRobot::Reply(std::int32_t session, std::int32_t mode, std::string_view text) {
@@ -34,12 +33,11 @@ void CRobot::ReplyFormatted(std::int32_t session, std::int32_t mode, std::string
   Say(session, mode, Expand(format, Context(), {}, true, &values));
 }
 
-void CRobot::AnnounceAloud(std::string_view text) {
+void CRobot::AnnounceAloud(std::string_view text, std::int32_t about) {
   static const std::vector<std::string> kNoValues;
   std::string said = Expand(text, Context(), {}, true, &kNoValues);
   if (said.empty() || !Select()) return;
-  int rc = lv_say(said.c_str());
-  if (rc != 0) LogError("Unable to talk (reason: %s)", {ReasonText(rc)});
+  chatOut_.Send(CChatOutLine{0, about, ChatKind::kAnnouncement, std::move(said)});
 }
 
 void CRobot::Execute(const std::string& trigger, CDictMember* entry, std::int32_t session,

@@ -72,7 +72,19 @@ std::int64_t SystemSeconds() {
 CRobot::CRobot(std::string directory, CRobotHost& host)
     : directory_(std::move(directory)),
       host_(host),
-      ini_(directory_, [this](const std::string& message) { LogError("%s", {message}); }) {
+      ini_(directory_, [this](const std::string& message) { LogError("%s", {message}); }),
+      chatOut_(
+          [this](const CChatOutLine& line) {
+            // No instance any more: the line has nowhere to go.
+            if (!Select()) return 0;
+            return line.to != 0 ? lv_whisper(line.to, line.text.c_str()) : lv_say(line.text.c_str());
+          },
+          [this](int reason) { LogError("Unable to talk (reason: %s)", {ReasonText(reason)}); },
+          [this](int full, int left) {
+            LogInfo("Chat rate limit: %d lines were not sent (the oldest first), %d were about avatars who had left.",
+                    {std::to_string(full), std::to_string(left)});
+          },
+          [] { return lv_tick(); }) {
   lv_init(kLibraryBuild);
   // Texts stay UTF-8 end to end.
   lv_string_set_MBCS_codepage(LV_CODEPAGE_UTF8);
@@ -225,7 +237,15 @@ void CRobot::LogInfo(std::string_view format, const std::vector<std::string>& va
   host_.ErrorLine(LocalTimeStamp("%c: ") + FormatText(format, values) + "\r\n");
 }
 
+void CRobot::RunPosted() {
+  inbox_->Drain();
+  chatOut_.Flush();
+  motion_->SendFacing();
+}
+
 void CRobot::ForgetPresent() {
+  // Whatever waits to be said is about avatars no longer in sight.
+  chatOut_.Clear();
   roster_.ClearPresent(ini_.rememberNames != 0, Now());
   for (auto& c : components_) c->OnPresenceLost();
 }
@@ -344,6 +364,7 @@ void CRobot::BotMoved(bool enteredWorld) {
 void CRobot::Tick() {
   RunPosted();
   Select();
+  chatOut_.Tick();
   CTick tick;
   tick.now = Now();
   tick.running = running_;
