@@ -155,6 +155,7 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   for (auto& c : components_) c->RegisterActions(actions_);
 
   ResetState();
+  keeper_->Audit().SetSizeLimit(ini_.logMaxBytes);
   g_robot = this;
   lv_event_set(LV_EVENT_AVATAR_ADD, OnAvatarAddEvent);
   lv_event_set(LV_EVENT_AVATAR_CHANGE, OnAvatarChangeEvent);
@@ -365,6 +366,7 @@ void CRobot::Tick() {
   RunPosted();
   Select();
   chatOut_.Tick();
+  keeper_->Audit().SetSizeLimit(ini_.logMaxBytes);
   CTick tick;
   tick.now = Now();
   tick.running = running_;
