@@ -15,6 +15,26 @@ CUserName& CUserName::operator=(std::string_view text) {
   return *this;
 }
 
+CUserList& CUserList::operator=(CUserList&& other) noexcept {
+  if (this == &other) return *this;
+  // A list's nodes, and so every iterator and pointer to them, survive a move.
+  nodes_ = std::move(other.nodes_);
+  bySession_ = std::move(other.bySession_);
+  byName_ = std::move(other.byName_);
+  departed_ = std::move(other.departed_);
+  nextOrder_ = other.nextOrder_;
+  generation_ = other.generation_ + 1;
+  citizensPending = other.citizensPending;
+  lookupInProgress = other.lookupInProgress;
+  for (Node& n : nodes_) n.entry.name.roster_ = this;
+  other.nodes_.clear();
+  other.bySession_.clear();
+  other.byName_.clear();
+  other.departed_.clear();
+  ++other.generation_;
+  return *this;
+}
+
 CUserEntry* CUserList::FindSession(std::int32_t session) {
   auto it = bySession_.find(session);
   return it == bySession_.end() ? nullptr : &it->second->entry;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "config/nocase.h"
@@ -94,6 +95,9 @@ class CUserList {
   CUserList() = default;
   CUserList(const CUserList&) = delete;
   CUserList& operator=(const CUserList&) = delete;
+  // The entries move along (their names then tell the new roster).
+  CUserList(CUserList&& other) noexcept { *this = std::move(other); }
+  CUserList& operator=(CUserList&& other) noexcept;
 
   template <class E>
   class Iter {

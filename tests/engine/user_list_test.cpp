@@ -134,3 +134,21 @@ TEST(UserList, RemembersTheNewestDeparturesOnly) {
   EXPECT_EQ(newest->departureTime, 100 + total);
   EXPECT_EQ(newest->present, 0);
 }
+
+// A roster made elsewhere and moved keeps its index: names set after the
+// move are found in the roster that now holds the entries.
+TEST(UserList, AMovedRosterKeepsItsIndex) {
+  CUserList roster = [] {
+    CUserList made;
+    made.GetOrCreate(1).name = "Ann";
+    made.GetOrCreate(2).name = "Bob";
+    return made;
+  }();
+  ASSERT_NE(roster.FindName("ann"), nullptr);
+  roster.FindSession(2)->name = "Carl";
+  EXPECT_EQ(roster.FindName("Bob"), nullptr);
+  ASSERT_NE(roster.FindName("CARL"), nullptr);
+  EXPECT_EQ(roster.FindName("carl")->session, 2);
+  roster.RemoveName("Ann");
+  EXPECT_EQ(roster.Count(), 1);
+}
