@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -146,6 +147,14 @@ void BM_CrowdWithPresent(benchmark::State& state) {
   }
 }
 
+// The library's own complaints (a send queue over its limit drops the
+// connection) go to stderr while measuring.
+int g_libraryLines = 0;
+void OnLibraryLine(const char* line) {
+  ++g_libraryLines;
+  std::fprintf(stderr, "lv: %s\n", line);
+}
+
 long LogTime(const std::string& log, const std::string& pattern, bool last = false) {
   std::regex rx("(\\d+) " + pattern);
   long found = -1;
@@ -168,6 +177,8 @@ void BM_AnswerAfterFlood(benchmark::State& state) {
     double cpu = 0;
     {
       corvane::CRobot robot(dir, host);
+      lv_debug_callback_set(OnLibraryLine);
+      g_libraryLines = 0;
       const double cpu0 = CpuSeconds();
       if (!robot.Start()) {
         state.SkipWithError("the bot did not start");
@@ -202,6 +213,8 @@ void BM_AnswerAfterFlood(benchmark::State& state) {
       state.counters["world_connections"] = static_cast<double>(
           std::distance(std::sregex_iterator(log.begin(), log.end(), accepted), std::sregex_iterator()));
       state.counters["bot_cpu_s"] = cpu;
+      state.counters["library_lines"] = g_libraryLines;
+      lv_debug_callback_set(nullptr);
       std::regex arrived("visitor \"Fan\\d+\" arrives");
       state.counters["arrivals"] = static_cast<double>(
           std::distance(std::sregex_iterator(log.begin(), log.end(), arrived), std::sregex_iterator()));
