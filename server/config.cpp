@@ -240,6 +240,8 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
           if (!(ps >> v.x >> v.y >> v.z)) return fail("position is x y z [yaw]");
           ps >> v.yaw;
         } else if (key == "repeat") { if (!ParseDuration(val, &v.repeat_ms)) return fail("bad repeat"); }
+        else if (key == "count") { if (!ParseIntTo(val, 1, 100000, &v.count)) return fail("count must be 1 to 100000"); }
+        else if (key == "spread") { if (!ParseDuration(val, &v.spread_ms)) return fail("bad spread"); }
         else return fail("unknown visitor key " + key);
         break;
       }
@@ -266,6 +268,23 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
     if (v.kind == VisitorKind::kTourist) v.citizen = 0;
     std::stable_sort(v.script.begin(), v.script.end(), [](const ScriptStep &a, const ScriptStep &b) { return a.at_ms < b.at_ms; });
   }
+  // Crowds become their visitors.
+  std::vector<VisitorConfig> visitors;
+  for (auto &v : cfg.visitors) {
+    if (v.count == 1) {
+      visitors.push_back(std::move(v));
+      continue;
+    }
+    if (v.name.size() + std::to_string(v.count).size() > 20) return fail("visitor " + v.name + ": name and count exceed 20 characters");
+    for (int32_t i = 0; i < v.count; ++i) {
+      VisitorConfig one = v;
+      one.name = v.name + std::to_string(i + 1);
+      one.count = 1;
+      for (ScriptStep &step : one.script) step.at_ms += v.spread_ms * i / v.count;
+      visitors.push_back(std::move(one));
+    }
+  }
+  cfg.visitors = std::move(visitors);
   *out = std::move(cfg);
   return true;
 }

@@ -35,6 +35,10 @@ struct VisitorConfig {
   int32_t citizen = 0;     // human: citizen number; bot: owner
   int32_t x = 0, y = 0, z = 0, yaw = 0;
   int64_t repeat_ms = 0;   // 0: the script runs once
+  // A crowd: `count` visitors named name1 to nameN, the i-th one's script
+  // later by i * spread / count (a flood of arrivals for load tests).
+  int32_t count = 1;
+  int64_t spread_ms = 0;
   std::vector<ScriptStep> script;
 
   // The name others see: "Name", "\"Name\"" or "[Name]".

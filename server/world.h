@@ -39,7 +39,10 @@ struct Avatar {
   int32_t x = 0, y = 0, z = 0, yaw = 0, pitch = 0, type = 0, gesture = 0, zone = 0, state = 0;
   uint32_t address = 0;    // IPv4, network order
   Conn *conn = nullptr;    // null for scripted visitors
-  std::vector<int32_t> sees;  // sorted sessions this avatar has been told about
+  // Sorted sessions this avatar has been told about; kept only for avatars
+  // with a connection (a scripted visitor is told nothing, and a crowd of
+  // them would otherwise hold every pair).
+  std::vector<int32_t> sees;
   bool Sees(int32_t s) const;
   void See(int32_t s);
   void Unsee(int32_t s);
@@ -230,6 +233,7 @@ class World {
   lv::CRightsList rights_[kRightCount];
   lv::CRightsList caretakers_;
   std::unordered_map<int32_t, std::unique_ptr<Avatar>> avatars_;
+  std::unordered_multimap<std::string, Avatar *> by_name_;  // lower-case names
   std::unordered_map<std::string, EntryPass> tickets_;
   std::unordered_map<int32_t, ObjectRecord> objects_;
   std::map<CellKey, Cell> cells_;

@@ -17,8 +17,21 @@ using namespace lv::wire;
 using world_detail::kMaxChat;
 using world_detail::NameKey;
 
+namespace {
+
+// Names compare as strcasecmp does: ASCII letters fold.
+std::string LowerName(const std::string &name) {
+  std::string out = name;
+  for (char &c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
 bool Avatar::Sees(int32_t s) const { return std::binary_search(sees.begin(), sees.end(), s); }
 void Avatar::See(int32_t s) {
+  if (!conn) return;
   auto it = std::lower_bound(sees.begin(), sees.end(), s);
   if (it == sees.end() || *it != s) sees.insert(it, s);
 }
@@ -64,6 +77,7 @@ void World::HandleEnter(Conn *c, const lv::CLVPacket &p) {
   a->conn = c;
   Avatar *raw = a.get();
   avatars_[a->session] = std::move(a);
+  by_name_.emplace(LowerName(raw->name), raw);
   c->avatar = raw;
   SendAttributes(c);
   SendCapabilities(c, *raw);
@@ -89,14 +103,14 @@ Avatar *World::Arrive(const std::string &name, int32_t citizen, bool bot, bool t
   a->conn = conn;
   Avatar *raw = a.get();
   avatars_[a->session] = std::move(a);
+  by_name_.emplace(LowerName(raw->name), raw);
   UpdateSight(*raw, false);
   return raw;
 }
 
 Avatar *World::FindByName(const std::string &name) {
-  for (auto &[s, a] : avatars_)
-    if (strcasecmp(a->name.c_str(), name.c_str()) == 0) return a.get();
-  return nullptr;
+  auto it = by_name_.find(LowerName(name));
+  return it == by_name_.end() ? nullptr : it->second;
 }
 
 Avatar *World::FindBySession(int32_t session) {
@@ -112,6 +126,13 @@ void World::Remove(std::unordered_map<int32_t, std::unique_ptr<Avatar>>::iterato
     b->Unsee(gone.session);
   }
   if (gone.conn) gone.conn->avatar = nullptr;
+  auto [first, last] = by_name_.equal_range(LowerName(gone.name));
+  for (auto n = first; n != last; ++n) {
+    if (n->second == &gone) {
+      by_name_.erase(n);
+      break;
+    }
+  }
   avatars_.erase(it);
 }
 

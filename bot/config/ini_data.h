@@ -154,6 +154,9 @@ class CIniData {
 
   // errorlog
   CIniInt showMsgBox{"errorlog", "showmsgbox", 1};
+  // This program's own: the size at which "corvane.log" and "keeper.log"
+  // are renamed to ".1" and begun anew; below 1, no bound.
+  CIniInt logMaxBytes{"errorlog", "logmaxbytes", 10 * 1024 * 1024};
 
   // CustomData: the remembered data and its store
   CDataList rememberedData;

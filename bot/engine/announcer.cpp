@@ -20,13 +20,17 @@ void CAnnouncer::OnAvatarDelete(const CUserEntry*, std::int32_t session) {
 void CAnnouncer::Announce(std::string_view text, std::int32_t session, bool mayWhisper) {
   text = TrimLeft(text);
   if (text.empty()) return;
+  // Announcements give way to replies under the chat rate limit.
+  robot_.SetAnnouncing(true);
   if (robot_.Ini().whisperToOwner) {
     robot_.Reply(0, kModeReport, text);
   } else if (mayWhisper && robot_.Ini().whisperAnc) {
     robot_.Reply(session, kModeWhisper, text);
   } else {
-    robot_.AnnounceAloud(text);
+    // A greeting is about the newcomer; a farewell about nobody in sight.
+    robot_.AnnounceAloud(text, mayWhisper ? session : 0);
   }
+  robot_.SetAnnouncing(false);
 }
 
 }  // namespace corvane

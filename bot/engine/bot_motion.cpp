@@ -42,6 +42,7 @@ void CBotMotion::RegisterActions(CActionTable& table) {
 }
 
 void CBotMotion::Reset() {
+  facingDue_ = false;
   following_ = false;
   followSession_ = 0;
   gestureCountdown_ = 0;
@@ -80,6 +81,20 @@ void CBotMotion::Face(std::int32_t ax, std::int32_t az) {
   position.yaw = YawOf(AngleTowards(position.x, position.z, ax, az));
   robot_.SetPosition(position);
   lv_int_set(LV_MY_YAW, position.yaw);
+  // A crowd arriving or leaving would send one state change per avatar,
+  // more than the world reads in time: the bot turns at most every
+  // kFacingGapMs, towards the latest avatar.
+  facingDue_ = true;
+  SendFacing();
+}
+
+void CBotMotion::SendFacing() {
+  if (!facingDue_) return;
+  const std::uint64_t now = lv_tick();
+  if (facingSent_ != 0 && now - facingSent_ < kFacingGapMs) return;
+  facingDue_ = false;
+  if (!robot_.Select()) return;
+  facingSent_ = now == 0 ? 1 : now;
   lv_state_change();
 }
 

@@ -27,6 +27,9 @@ class CBotMotion : public CEngineComponent {
   void Tick(CTick& tick) override;
 
   bool Following() const { return following_; }
+  // Sends the facing that waited for its turn, when its turn has come.
+  void SendFacing();
+  static constexpr std::uint64_t kFacingGapMs = 100;
   // "@name": a present avatar's or the bot's own position.
   bool PositionFromName(std::string_view text, CLocation& location) const;
 
@@ -42,6 +45,8 @@ class CBotMotion : public CEngineComponent {
   bool following_ = false;
   std::int32_t followSession_ = 0;
   std::int32_t gestureCountdown_ = 0;
+  bool facingDue_ = false;
+  std::uint64_t facingSent_ = 0;  // lv_tick of the last facing sent; 0 none
 };
 
 }  // namespace corvane

@@ -24,12 +24,10 @@ void CRobot::Say(std::int32_t session, std::int32_t mode, const std::string& fin
   bool whisper = session != 0 &&
                  (mode == kModeWhisper || (mode == kModeWhisperIfSet && ini_.whisperReply));
   if (!Select()) return;
-  int rc = whisper ? lv_whisper(session, text.c_str()) : lv_say(text.c_str());
-  if (rc != 0) {
-    LogError("Unable to talk (reason: %s)", {ReasonText(rc)});
-    return;
-  }
-  stats_->ReplySent();
+  chatOut_.Send(CChatOutLine{whisper ? session : 0, session, chatKind_, text});
+  // A reply counts when the bot makes it; under the rate limit it may go out
+  // a little later from the chat queue.
+  if (chatKind_ == ChatKind::kReply) stats_->ReplySent();
 }
 
 void CRobot::Reply(std::int32_t session, std::int32_t mode, std::string_view text) {
@@ -41,12 +39,11 @@ void CRobot::ReplyFormatted(std::int32_t session, std::int32_t mode, std::string
   Say(session, mode, Expand(format, Context(), {}, true, &values));
 }
 
-void CRobot::AnnounceAloud(std::string_view text) {
+void CRobot::AnnounceAloud(std::string_view text, std::int32_t about) {
   static const std::vector<std::string> kNoValues;
   std::string said = OneChatLine(Expand(text, Context(), {}, true, &kNoValues));
   if (said.empty() || !Select()) return;
-  int rc = lv_say(said.c_str());
-  if (rc != 0) LogError("Unable to talk (reason: %s)", {ReasonText(rc)});
+  chatOut_.Send(CChatOutLine{0, about, ChatKind::kAnnouncement, std::move(said)});
 }
 
 void CRobot::Execute(const std::string& trigger, CDictMember* entry, std::int32_t session,

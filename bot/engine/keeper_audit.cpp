@@ -1,14 +1,10 @@
 #include "engine/keeper_audit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "config/reason_texts.h"
+#include "engine/log_file.h"
 #include "engine/time_stamp.h"
 
 namespace corvane {
@@ -20,28 +16,6 @@ constexpr const char* kRuleNames[kKeeperRuleCount] = {
     "tourist", "secure", "dictionary", "raid-arrival", "raid-same",
 };
 
-// The length of the well-formed UTF-8 character at the start of `s`, or 0
-// when its first byte begins none (a stray continuation byte, an overlong
-// form, a surrogate, beyond U+10FFFF, or cut short).
-std::size_t CharLength(std::string_view s) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  auto cont = [&](std::size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
-    return i < s.size() && byte(i) >= lo && byte(i) <= hi;
-  };
-  const unsigned b = byte(0);
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
-  if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-  if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-  if (b >= 0xE1 && b <= 0xEF) return cont(1) && cont(2) ? 3 : 0;
-  if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-  if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-  if (b == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-  return 0;
-}
-
-std::string ErrnoText(int err) { return std::strerror(err); }
-
 }  // namespace
 
 const char* KeeperRuleName(KeeperRule rule) {
@@ -49,32 +23,7 @@ const char* KeeperRuleName(KeeperRule rule) {
   return i >= 0 && i < kKeeperRuleCount ? kRuleNames[i] : "?";
 }
 
-std::string AuditText(std::string_view text, std::size_t maxBytes) {
-  std::string out;
-  out.reserve(std::min(text.size(), maxBytes));
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::string_view rest = text.substr(i);
-    std::size_t n = CharLength(rest);
-    std::string_view piece;
-    if (n == 0) {
-      piece = "?";
-      n = 1;
-    } else if (n == 1) {
-      const unsigned char c = static_cast<unsigned char>(rest[0]);
-      piece = c < 0x20 || c == 0x7F ? std::string_view(" ") : rest.substr(0, 1);
-    } else if (n == 2 && static_cast<unsigned char>(rest[0]) == 0xC2 &&
-               static_cast<unsigned char>(rest[1]) < 0xA0) {
-      piece = " ";  // U+0080 to U+009F, the C1 controls
-    } else {
-      piece = rest.substr(0, n);
-    }
-    if (out.size() + piece.size() > maxBytes) break;
-    out.append(piece);
-    i += n;
-  }
-  return out;
-}
+std::string AuditText(std::string_view text, std::size_t maxBytes) { return LogText(text, maxBytes); }
 
 std::string KeeperOutcomeText(KeeperOutcome outcome, int reason) {
   switch (outcome) {
@@ -142,26 +91,7 @@ void CKeeperAudit::Record(const CKeeperDecision& decision) {
 }
 
 std::string CKeeperAudit::Append(const std::string& line) {
-  int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return ErrnoText(errno);
-  std::string data;
-  struct stat st{};
-  if (::fstat(fd, &st) == 0 && st.st_size == 0) data = std::string(kAuditHeader) + "\n";
-  data += line;
-  // O_APPEND puts each write at the end; the loop only finishes short writes.
-  std::string error;
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = ErrnoText(errno);
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && error.empty()) error = ErrnoText(errno);
-  return error;
+  return AppendLogLine(path_, line, limitBytes_, std::string(kAuditHeader) + "\n");
 }
 
 const CKeeperRuleCounts& CKeeperAudit::Counts(KeeperRule rule) const {

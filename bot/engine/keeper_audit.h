@@ -4,7 +4,9 @@
 //
 // Every line is appended with one write and nothing is kept in a buffer,
 // so a crash loses no decision. A file that is new (or empty) first gets a
-// header comment line. The file is created readable by its owner only.
+// header comment line. The file follows the rules of the bot's logs
+// (log_file.h): owner only, no symbolic link, renamed to "keeper.log.1" at
+// its size limit.
 #pragma once
 
 #include <array>
@@ -13,6 +15,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "engine/log_file.h"
 
 namespace corvane {
 
@@ -56,10 +60,7 @@ struct CKeeperDecision {
 // The longest line text the log keeps, in bytes.
 inline constexpr std::size_t kAuditLineBytes = 200;
 
-// A text made safe for one field of a line: line breaks, tabs and other
-// control characters (C0, DEL, C1) become blanks, every byte that does not
-// begin a well-formed UTF-8 character becomes "?", and the result is cut to
-// at most `maxBytes` bytes, never inside a character.
+// A text made safe for one field of a line: the logs' rule (LogText).
 std::string AuditText(std::string_view text, std::size_t maxBytes);
 
 // The outcome as the log writes it ("eject failed: <reason text>").
@@ -98,6 +99,8 @@ class CKeeperAudit {
   std::string CountsText() const;
 
   const std::string& Path() const { return path_; }
+  // Bytes the log may hold before it is renamed; below 1: unbounded.
+  void SetSizeLimit(std::int64_t bytes) { limitBytes_ = bytes; }
 
  private:
   // The error text, empty on success.
@@ -106,6 +109,7 @@ class CKeeperAudit {
   std::string path_;
   ErrorSink onError_;
   bool failing_ = false;
+  std::int64_t limitBytes_ = kDefaultLogBytes;
   std::array<CKeeperRuleCounts, kKeeperRuleCount> counts_{};
 };
 

@@ -69,36 +69,34 @@ void CKeeperNames::CheckNumbers() {
 bool CKeeperNames::ResolveNextCitizen() {
   CUserList& roster = robot_.Roster();
   if (!roster.citizensPending) return false;
-  for (;;) {
-    CUserEntry* next = nullptr;
-    for (CUserEntry& u : roster) {
-      if (u.present && u.citizenState == 0) {
-        next = &u;
-        break;
-      }
-    }
-    if (!next) {
-      roster.citizensPending = false;
-      return false;
-    }
+  // One walk: a crowd of tourists is marked in one pass, not one walk each.
+  CUserEntry* next = nullptr;
+  for (CUserEntry& u : roster) {
+    if (!u.present || u.citizenState != 0) continue;
     // Bots and tourists have no citizen name to look up.
-    if (next->name.empty() || next->IsBot() || next->IsTourist()) {
-      next->citizenState = -1;
-      next->citizen = 0;
+    if (u.name.empty() || u.IsBot() || u.IsTourist()) {
+      u.citizenState = -1;
+      u.citizen = 0;
       continue;
     }
-    if (!robot_.Select()) return false;
-    const std::int32_t session = next->session;
-    const std::string name = next->name;
-    roster.lookupInProgress = true;
-    int rc = lv_citizen_attributes_by_name(name.c_str());
-    roster.lookupInProgress = false;
-    if (CUserEntry* u = roster.FindSession(session)) {
-      u->citizenState = rc == 0 ? 1 : -1;
-      u->citizen = rc == 0 ? lv_int(LV_CITIZEN_NUMBER) : 0;
-    }
-    return true;
+    next = &u;
+    break;
   }
+  if (!next) {
+    roster.citizensPending = false;
+    return false;
+  }
+  if (!robot_.Select()) return false;
+  const std::int32_t session = next->session;
+  const std::string name = next->name;
+  roster.lookupInProgress = true;
+  int rc = lv_citizen_attributes_by_name(name.c_str());
+  roster.lookupInProgress = false;
+  if (CUserEntry* u = roster.FindSession(session)) {
+    u->citizenState = rc == 0 ? 1 : -1;
+    u->citizen = rc == 0 ? lv_int(LV_CITIZEN_NUMBER) : 0;
+  }
+  return true;
 }
 
 }  // namespace corvane

@@ -2,10 +2,7 @@
 // avatar list, announce and remember.
 #include "engine/misc_actions.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "config/calculator.h"
 #include "config/colour_names.h"
@@ -16,6 +13,7 @@
 #include "engine/chat_text.h"
 #include "engine/citizen_lookup.h"
 #include "engine/keeper.h"
+#include "engine/log_file.h"
 #include "engine/robot.h"
 #include "engine/text.h"
 #include "engine/time_stamp.h"
@@ -25,15 +23,6 @@ namespace corvane {
 namespace {
 
 std::string OrParam(const std::string& field) { return field.empty() ? "%r" : field; }
-
-// One line of the user log stays one line: a line break inside a chat line
-// or a remembered value becomes a blank.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return text;
-}
 
 // At most `limit` bytes, never ending inside a UTF-8 character.
 void CutUtf8(std::string& text, std::size_t limit) {
@@ -97,20 +86,16 @@ void CMiscActions::Status(const CActionCall& call) {
 void CMiscActions::Log(const CActionCall& call) {
   std::string stamp = LocalTimeStamp("%c:");
   std::string entry = robot_.ExpandText(call.step.data2);
+  // One line of the user log stays one line, whatever chat or remembered
+  // values put into it.
   std::string line =
-      OneLine(entry.empty() ? FormatText("[%s] %s:%s", {stamp, robot_.avatarName, call.trigger})
+      LogText(entry.empty() ? FormatText("[%s] %s:%s", {stamp, robot_.avatarName, call.trigger})
                             : FormatText("[%s] %s", {stamp, entry}));
   robot_.Host().UserLogLine(line);
   const std::string& directory = robot_.Directory();
   std::string path = directory.empty() ? "corvane.log" : directory + "/corvane.log";
-  std::FILE* f = std::fopen(path.c_str(), "a");
-  bool ok = f != nullptr;
-  if (f) {
-    ok = std::fputs((line + "\n").c_str(), f) >= 0;
-    ok = std::fclose(f) == 0 && ok;
-  }
-  if (!ok) {
-    std::string error = std::strerror(errno);
+  std::string error = AppendLogLine(path, line + "\n", robot_.Ini().logMaxBytes);
+  if (!error.empty()) {
     robot_.ReplyFormatted(call.session, call.mode, "%s: Error <%s> while saving entry",
                           {robot_.avatarName, error});
     robot_.LogError("Error <%s> while saving log entry.", {error});

@@ -74,7 +74,19 @@ std::int64_t SystemSeconds() {
 CRobot::CRobot(std::string directory, CRobotHost& host)
     : directory_(std::move(directory)),
       host_(host),
-      ini_(directory_, [this](const std::string& message) { LogError("%s", {message}); }) {
+      ini_(directory_, [this](const std::string& message) { LogError("%s", {message}); }),
+      chatOut_(
+          [this](const CChatOutLine& line) {
+            // No instance any more: the line has nowhere to go.
+            if (!Select()) return 0;
+            return line.to != 0 ? lv_whisper(line.to, line.text.c_str()) : lv_say(line.text.c_str());
+          },
+          [this](int reason) { LogError("Unable to talk (reason: %s)", {ReasonText(reason)}); },
+          [this](int full, int left) {
+            LogInfo("Chat rate limit: %d lines were not sent (the oldest first), %d were about avatars who had left.",
+                    {std::to_string(full), std::to_string(left)});
+          },
+          [] { return lv_tick(); }) {
   lv_init(kLibraryBuild);
   // Texts stay UTF-8 end to end.
   lv_string_set_MBCS_codepage(LV_CODEPAGE_UTF8);
@@ -149,6 +161,7 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   for (auto& c : components_) c->RegisterActions(actions_);
 
   ResetState();
+  keeper_->Audit().SetSizeLimit(ini_.logMaxBytes);
   g_robot = this;
   lv_event_set(LV_EVENT_AVATAR_ADD, OnAvatarAddEvent);
   lv_event_set(LV_EVENT_AVATAR_CHANGE, OnAvatarChangeEvent);
@@ -231,7 +244,15 @@ void CRobot::LogInfo(std::string_view format, const std::vector<std::string>& va
   host_.ErrorLine(LocalTimeStamp("%c: ") + FormatText(format, values) + "\r\n");
 }
 
+void CRobot::RunPosted() {
+  inbox_->Drain();
+  chatOut_.Flush();
+  motion_->SendFacing();
+}
+
 void CRobot::ForgetPresent() {
+  // Whatever waits to be said is about avatars no longer in sight.
+  chatOut_.Clear();
   roster_.ClearPresent(ini_.rememberNames != 0, Now());
   for (auto& c : components_) c->OnPresenceLost();
 }
@@ -370,6 +391,8 @@ void CRobot::BotMoved(bool enteredWorld) {
 void CRobot::Tick() {
   RunPosted();
   Select();
+  chatOut_.Tick();
+  keeper_->Audit().SetSizeLimit(ini_.logMaxBytes);
   CTick tick;
   tick.now = Now();
   tick.running = running_;

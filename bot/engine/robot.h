@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/ini_data.h"
+#include "engine/chat_out.h"
 #include "engine/component.h"
 #include "engine/engine_inbox.h"
 #include "engine/host.h"
@@ -84,7 +85,9 @@ class CRobot {
   // Where other threads post work for the engine; it runs in RunPosted(),
   // which the runner calls between pumps (and every tick calls too).
   const std::shared_ptr<CEngineInbox>& Inbox() const { return inbox_; }
-  void RunPosted() { inbox_->Drain(); }
+  // Runs the posted work, then sends what waits for the chat rate limit
+  // and the latest facing.
+  void RunPosted();
   // The components' names in the order each tick runs them.
   std::vector<std::string> TickOrder() const;
 
@@ -146,8 +149,15 @@ class CRobot {
                       const std::vector<std::string>& values);
   // Sends a finished text: report, whisper or say by the mode.
   void Say(std::int32_t session, std::int32_t mode, const std::string& text);
-  // Arrival and departure texts that are said aloud.
-  void AnnounceAloud(std::string_view text);
+  // Arrival and departure texts that are said aloud; `about` is the
+  // arriving avatar (its greeting is dropped if it leaves before the rate
+  // limit lets the greeting out).
+  void AnnounceAloud(std::string_view text, std::int32_t about = 0);
+  // Lines sent while this is set are announcements: they wait behind
+  // replies when the chat rate limit holds lines back.
+  void SetAnnouncing(bool announcing) { chatKind_ = announcing ? ChatKind::kAnnouncement : ChatKind::kReply; }
+  // What waits for the chat rate limit.
+  const CChatOut& ChatOut() const { return chatOut_; }
   // Whispers a finished text to every present bot owner (except the one
   // of `exceptSession`, when given).
   void ReportToOwners(const std::string& text, std::int32_t exceptSession = 0);
@@ -216,6 +226,9 @@ class CRobot {
   std::int32_t avatarType_ = 0;
   std::int32_t tick31_ = 0;
   std::int64_t vrtOffset_ = 0;
+
+  CChatOut chatOut_;
+  ChatKind chatKind_ = ChatKind::kReply;
 
   std::shared_ptr<CEngineInbox> inbox_ = std::make_shared<CEngineInbox>();
   // In event order; they fill the action table. The tick runs some of

@@ -1,17 +1,63 @@
 // The roster: one entry per avatar session the bot has seen, in arrival
 // order. Entries of avatars who left stay (not present) when "remembernames"
-// is set.
+// is set, the newest kRememberedDeparted of them.
+//
+// Entries are indexed by session and by name (without regard to case), so
+// an arrival, a departure or a chat line costs the same whether ten or a
+// hundred thousand avatars are in sight.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "config/nocase.h"
 
 namespace corvane {
 
+class CUserList;
+struct CUserEntry;
+
+// How many departed avatars "remembernames" keeps: the newest ones.
+inline constexpr std::size_t kRememberedDeparted = 10000;
+
+// An avatar's name. It reads like a string; assigning to it keeps the
+// roster's name index up to date. A copy of an entry is outside the roster
+// and its name is a plain value.
+class CUserName {
+ public:
+  CUserName() = default;
+  CUserName(const CUserName& other) : text_(other.text_) {}
+  CUserName& operator=(const CUserName& other) { return *this = std::string_view(other.text_); }
+  CUserName& operator=(std::string_view text);
+  CUserName& operator=(const std::string& text) { return *this = std::string_view(text); }
+  CUserName& operator=(const char* text) { return *this = std::string_view(text); }
+
+  operator const std::string&() const { return text_; }
+  operator std::string_view() const { return text_; }
+  const std::string& str() const { return text_; }
+  const char* c_str() const { return text_.c_str(); }
+  bool empty() const { return text_.empty(); }
+  std::size_t size() const { return text_.size(); }
+  char front() const { return text_.front(); }
+  friend bool operator==(const CUserName& a, std::string_view b) { return a.text_ == b; }
+
+ private:
+  friend class CUserList;
+  std::string text_;
+  CUserList* roster_ = nullptr;  // set while the entry is in a roster
+  CUserEntry* entry_ = nullptr;
+};
+
 struct CUserEntry {
+  CUserEntry() = default;
+  CUserEntry(const CUserEntry&) = default;
+  CUserEntry& operator=(const CUserEntry&) = default;
+
   std::int32_t secureWarned = 0;
   std::int32_t secureEjected = 0;
   std::int64_t lastWarningTime = 0;
@@ -29,21 +75,37 @@ struct CUserEntry {
   std::int64_t arrivalTime = 0;
   std::int64_t departureTime = 0;
   std::int32_t session = 0;
-  std::string name;
+  CUserName name;
 
   bool IsBot() const { return !name.empty() && name.front() == '['; }
   bool IsTourist() const { return !name.empty() && name.front() == '"'; }
 };
 
 class CUserList {
+  struct Node {
+    CUserEntry entry;
+    std::uint64_t order = 0;  // arrival order, for "the first entry" among several
+    // Where the entry stands among the departed ones, while it is listed.
+    std::list<Node*>::iterator departed;
+    bool listedDeparted = false;
+  };
+  using Nodes = std::list<Node>;
+
  public:
+  CUserList() = default;
+  CUserList(const CUserList&) = delete;
+  CUserList& operator=(const CUserList&) = delete;
+  // The entries move along (their names then tell the new roster).
+  CUserList(CUserList&& other) noexcept { *this = std::move(other); }
+  CUserList& operator=(CUserList&& other) noexcept;
+
   template <class E>
   class Iter {
    public:
-    using Base = typename std::vector<std::unique_ptr<CUserEntry>>::const_iterator;
+    using Base = Nodes::iterator;
     explicit Iter(Base it) : it_(it) {}
-    E& operator*() const { return **it_; }
-    E* operator->() const { return it_->get(); }
+    E& operator*() const { return it_->entry; }
+    E* operator->() const { return &it_->entry; }
     Iter& operator++() {
       ++it_;
       return *this;
@@ -54,11 +116,11 @@ class CUserList {
     Base it_;
   };
 
-  Iter<CUserEntry> begin() { return Iter<CUserEntry>(entries_.cbegin()); }
-  Iter<CUserEntry> end() { return Iter<CUserEntry>(entries_.cend()); }
-  Iter<const CUserEntry> begin() const { return Iter<const CUserEntry>(entries_.cbegin()); }
-  Iter<const CUserEntry> end() const { return Iter<const CUserEntry>(entries_.cend()); }
-  int Count() const { return static_cast<int>(entries_.size()); }
+  Iter<CUserEntry> begin() { return Iter<CUserEntry>(nodes_.begin()); }
+  Iter<CUserEntry> end() { return Iter<CUserEntry>(nodes_.end()); }
+  Iter<const CUserEntry> begin() const { return Iter<const CUserEntry>(Mutable().begin()); }
+  Iter<const CUserEntry> end() const { return Iter<const CUserEntry>(Mutable().end()); }
+  int Count() const { return static_cast<int>(nodes_.size()); }
 
   CUserEntry* FindSession(std::int32_t session);
   // Appends an entry with that session, an empty name and all else 0 when
@@ -70,6 +132,10 @@ class CUserList {
   CUserEntry* FindPresent(std::string_view name);
   void RemoveSession(std::int32_t session);
   void RemoveName(std::string_view name);
+
+  // The avatar left and is remembered: not present any more, with its
+  // departure time. Beyond kRememberedDeparted, the oldest departed go.
+  void MarkDeparted(CUserEntry& entry, std::int64_t now);
 
   // Nobody is in sight any more (stop, change of world, world reconnection):
   // present entries go, or with `keepAbsent` stay as departed avatars.
@@ -85,7 +151,24 @@ class CUserList {
   bool lookupInProgress = false;
 
  private:
-  std::vector<std::unique_ptr<CUserEntry>> entries_;
+  friend class CUserName;
+  using NameIndex = std::unordered_map<std::string, std::vector<Node*>, ini::NoCaseHash, ini::NoCaseEqual>;
+
+  Nodes& Mutable() const { return const_cast<Nodes&>(nodes_); }
+  static Node& NodeOf(CUserEntry& entry);
+  void IndexName(Node& node);
+  void UnindexName(Node& node);
+  void Renamed(CUserEntry& entry, std::string_view text);
+  void Unlist(Node& node);
+  void Erase(Nodes::iterator it);
+  // The nodes of that name, first in arrival order; null when none.
+  const std::vector<Node*>* Named(std::string_view name) const;
+
+  Nodes nodes_;
+  std::unordered_map<std::int32_t, Nodes::iterator> bySession_;
+  NameIndex byName_;
+  std::list<Node*> departed_;  // remembered departures, oldest first
+  std::uint64_t nextOrder_ = 0;
   std::uint64_t generation_ = 0;
 };
 

@@ -100,13 +100,15 @@ void CRobot::OnAvatarChange() {
 void CRobot::OnAvatarDelete() {
   avatarName = AttrText(LV_AVATAR_NAME);
   std::int32_t session = lv_int(LV_AVATAR_SESSION);
+  // What still waits for the chat rate limit about it is not said.
+  chatOut_.Forget(session);
   // Components see the avatar as it was, even when the roster forgets it.
   std::optional<CUserEntry> gone;
   if (CUserEntry* u = roster_.FindSession(session)) {
     gone = *u;
     if (ini_.rememberNames) {
-      u->departureTime = u->lastActivity = Now();
-      u->present = 0;
+      u->lastActivity = Now();
+      roster_.MarkDeparted(*u, u->lastActivity);
     } else {
       roster_.RemoveSession(session);
     }

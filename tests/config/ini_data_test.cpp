@@ -80,6 +80,7 @@ const IntDefault kIntDefaults[] = {
     {&CIniData::timeBase, "worldsettings", "timebase", 1},
     {&CIniData::worldSetActive, "worldsettings", "active", 1},
     {&CIniData::showMsgBox, "errorlog", "showmsgbox", 1},
+    {&CIniData::logMaxBytes, "errorlog", "logmaxbytes", 10 * 1024 * 1024},
 };
 
 struct StringDefault {

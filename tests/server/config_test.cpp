@@ -45,6 +45,33 @@ at 1500ms arrive 10 0 20
   EXPECT_EQ(c.visitors[0].script[1].args, "Hi Corvane");
 }
 
+// A crowd is its visitors, numbered, each one's script a share of the
+// spread later.
+TEST(ConfigTest, ACrowdBecomesNumberedVisitorsSpreadInTime) {
+  Config c;
+  std::string error;
+  ASSERT_TRUE(ParseConfig(R"(
+[world Beta]
+[visitor Fan]
+kind = tourist
+world = Beta
+count = 4
+spread = 10s
+at 2s arrive
+at 3s leave
+)", &c, &error)) << error;
+  ASSERT_EQ(c.visitors.size(), 4u);
+  const int64_t arrivals[] = {2000, 4500, 7000, 9500};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(c.visitors[i].DisplayName(), "\"Fan" + std::to_string(i + 1) + "\"");
+    ASSERT_EQ(c.visitors[i].script.size(), 2u);
+    EXPECT_EQ(c.visitors[i].script[0].at_ms, arrivals[i]);
+    EXPECT_EQ(c.visitors[i].script[1].at_ms, arrivals[i] + 1000);
+  }
+  EXPECT_FALSE(ParseConfig("[world Beta]\n[visitor LongNameOfTheFan]\nworld = Beta\ncount = 100000", &c, &error));
+  EXPECT_EQ(error, "line 0: visitor LongNameOfTheFan: name and count exceed 20 characters");
+}
+
 TEST(ConfigTest, RejectsBadInputWithTheLine) {
   struct Case {
     const char *text;
