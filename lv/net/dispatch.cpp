@@ -195,6 +195,7 @@ void CSessionEngine::Dispatch(CLVPollBase &connection, const CLVPacket &packet) 
         case MSG_QUERY_PARTIAL:
         case MSG_QUERY_COMPLETE:
           queryInProgress = false;
+          ++queryAnswers_;
           attributes_.StoreInt(LV_QUERY_COMPLETE, type == MSG_QUERY_COMPLETE ? 1 : 0);
           instance_.RaiseCallback(LV_CALLBACK_QUERY, 0);
           return;

@@ -267,13 +267,17 @@ int CSessionEngine::WaitFor(CLVPollBase &connection, int type) {
 int CSessionEngine::WaitQueryEnd() {
   DispatchScope scope;
   const uint64_t start = TickMs();
-  world_.lastType = 0;
+  // One poll can dispatch the answer and then chat, notices or object
+  // changes that came right behind it, so the answer is counted as it is
+  // dispatched rather than read off the last message type afterwards.
+  const uint64_t answers = queryAnswers_;
+  auto answered = [&] { return queryAnswers_ != answers; };
   for (;;) {
     if (!UniverseLoggedIn() || !InWorld()) return LV_RC_CONNECTION_LOST;
     if (world_.Poll(NowSeconds()) != 0 || world_.errorFlag()) return LV_RC_TIMEOUT;
-    if (world_.lastType == MSG_QUERY_PARTIAL || world_.lastType == MSG_QUERY_COMPLETE) return 0;
+    if (answered()) return 0;
     if (universe_.Poll(NowSeconds()) != 0 || universe_.errorFlag()) return LV_RC_TIMEOUT;
-    if (world_.lastType == MSG_QUERY_PARTIAL || world_.lastType == MSG_QUERY_COMPLETE) return 0;
+    if (answered()) return 0;
     if (TickMs() - start > static_cast<uint64_t>(kSyncLimitMs)) return LV_RC_TIMEOUT;
     Sleep(1, {&world_, &universe_});
   }

@@ -190,6 +190,10 @@ class CSessionEngine final : public ISession {
   int cellX_ = 0, cellZ_ = 0;
   int cellDepth_ = 0;
   bool cellEnded_ = false;
+  // Property query answers (59 or 60) dispatched so far: what a synchronous
+  // query waits on, since whatever follows the answer in the same read
+  // replaces the last message type before the wait can look at it.
+  uint64_t queryAnswers_ = 0;
   CRightsList rights_[13];
 };
 

@@ -1,5 +1,9 @@
 // Objects and property queries end to end against lvserver.
+#include <chrono>
 #include <map>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "ops_fixture.h"
@@ -25,6 +29,40 @@ void OnDelete() { Note(LV_EVENT_OBJECT_DELETE); }
 void OnCellObject() { Note(LV_EVENT_CELL_OBJECT); }
 int g_queryCallbacks = 0;
 void OnQuery(int) { ++g_queryCallbacks; }
+
+// A chat line another avatar says while a synchronous query is being
+// answered, so that the world relays it right behind the answer.
+const lvtest::LvServerProcess *g_server = nullptr;
+lv_handle g_asker = nullptr, g_chatter = nullptr;
+const char *g_line = nullptr;
+bool g_spoken = false;
+std::vector<std::string> g_heard;  // what the asker heard
+
+// Whether the server has passed `text` on as chat to anyone.
+bool Relayed(const std::string &text) {
+  std::istringstream log(g_server->Log());
+  const std::string said = " W MSG_SAY(48) 102=\"" + text + "\"";
+  for (std::string line; std::getline(log, line);)
+    if (line.find(" out c") != std::string::npos && line.find(said) != std::string::npos) return true;
+  return false;
+}
+
+// At the first cell of the asker's answer, the rest of the answer is
+// already on its way; the chatter speaks, and the cell is left to go on
+// only once the world has passed the line on to the asker.
+void SpeakAtFirstCell() {
+  if (g_spoken || lv_instance() != g_asker) return;
+  g_spoken = true;
+  lv_instance_set(g_chatter);
+  EXPECT_EQ(lv_say(g_line), 0);
+  lv_instance_set(g_asker);
+  for (int i = 0; i < 1000 && !Relayed(g_line); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The server logs a message just before writing it to the socket.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+void HeardChat() {
+  if (lv_instance() == g_asker) g_heard.push_back(lv_string(LV_CHAT_MESSAGE));
+}
 
 bool Saw(lv_handle who, int event, int id) {
   for (const auto &e : g_events)
@@ -146,6 +184,30 @@ TEST_F(Objects, SecondQueryWhileOneRunsIsRefused) {
   ASSERT_TRUE(PumpUntil([&] { return g_queryCallbacks == 1; }));
   lv_instance_set(h);
   EXPECT_EQ(lv_query(0, 0, small), 0);
+}
+
+// The answer's last message and chat that follows it can come in one read;
+// the synchronous query still ends with the answer, and the chat is
+// delivered with it.
+TEST_F(Objects, SynchronousQueryEndsWhenChatFollowsTheAnswerInTheSameRead) {
+  g_server = server_;
+  g_chatter = Enter(5, "Chatter");
+  Build(100, 100);
+  g_asker = Enter(3, "Asker");
+  g_spoken = false;
+  g_heard.clear();
+  g_line = "right behind the answer";
+  lv_event_set(LV_EVENT_CELL_BEGIN, SpeakAtFirstCell);
+  lv_event_set(LV_EVENT_CHAT, HeardChat);
+  lv_instance_set(g_asker);
+  int sequence[5][5] = {};
+  EXPECT_EQ(lv_query_5x5(0, 0, sequence), 0);
+  EXPECT_TRUE(g_spoken);
+  EXPECT_EQ(lv_bool(LV_QUERY_COMPLETE), 1);
+  EXPECT_EQ(g_heard, std::vector<std::string>{g_line});
+  // The flag was cleared by the answer: the next query goes out.
+  lv_event_set(LV_EVENT_CELL_BEGIN, nullptr);
+  EXPECT_EQ(lv_query_5x5(0, 0, sequence), 0);
 }
 
 TEST_F(Objects, CellIterationWalksEveryNonEmptyCell) {
