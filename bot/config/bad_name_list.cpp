@@ -26,12 +26,27 @@ bool CBadNameList::IsBadName(std::string_view avatarName) const {
   return false;
 }
 
+namespace {
+
+// The number of a "#N" entry; 0 for any other entry.
+int ListedCitizen(const CBadNameMember& m) {
+  if (m.name.empty() || m.name[0] != '#') return 0;
+  return corvane::ini::ParseLeadingInt(std::string_view(m.name).substr(1));
+}
+
+}  // namespace
+
 bool CBadNameList::IsBadCitizen(int citizen) const {
   if (citizen == 0) return false;
   for (const CBadNameMember& m : list_) {
-    if (!m.name.empty() && m.name[0] == '#' &&
-        corvane::ini::ParseLeadingInt(std::string_view(m.name).substr(1)) == citizen)
-      return true;
+    if (ListedCitizen(m) == citizen) return true;
+  }
+  return false;
+}
+
+bool CBadNameList::HasCitizens() const {
+  for (const CBadNameMember& m : list_) {
+    if (ListedCitizen(m) != 0) return true;
   }
   return false;
 }

@@ -32,6 +32,8 @@ class CBadNameList : public CIniBase {
   bool IsBadName(std::string_view avatarName) const;
   // True for a citizen number other than 0 listed as "#number".
   bool IsBadCitizen(int citizen) const;
+  // True when some entry is a citizen number that IsBadCitizen can match.
+  bool HasCitizens() const;
 
  private:
   CWList<CBadNameMember> list_;

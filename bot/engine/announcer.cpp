@@ -1,14 +1,12 @@
 #include "engine/announcer.h"
 
-#include "engine/keeper.h"
 #include "engine/robot.h"
 #include "engine/text.h"
 
 namespace corvane {
 
-void CAnnouncer::OnAvatarAdd(CUserEntry& avatar) {
-  // Nobody is welcomed on the way out.
-  if (robot_.UnannouncedBot() || robot_.Keeper().TurnedAway(avatar.session)) return;
+void CAnnouncer::OnAvatarWelcome(CUserEntry& avatar) {
+  if (robot_.UnannouncedBot()) return;
   Announce(robot_.Ini().arrivalMsg.Get(), avatar.session, true);
 }
 

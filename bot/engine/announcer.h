@@ -14,7 +14,7 @@ class CAnnouncer : public CEngineComponent {
   using CEngineComponent::CEngineComponent;
   const char* Name() const override { return "announcer"; }
 
-  void OnAvatarAdd(CUserEntry& avatar) override;
+  void OnAvatarWelcome(CUserEntry& avatar) override;
   void OnAvatarDelete(const CUserEntry* avatar, std::int32_t session) override;
 
  private:

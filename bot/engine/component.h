@@ -94,6 +94,9 @@ class CEngineComponent {
   virtual void OnBotMoved(bool enteredWorld) {}
 
   virtual void OnAvatarAdd(CUserEntry&) {}
+  // The arrival is greeted: after the keeper's checks of it, unless they
+  // ejected it, or later once its citizen number is known (CKeeperNames).
+  virtual void OnAvatarWelcome(CUserEntry&) {}
   virtual void OnAvatarChange(CUserEntry&) {}
   // `avatar` is null when the roster never knew the session; with
   // "remembernames" off it is already gone from the roster.

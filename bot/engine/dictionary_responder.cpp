@@ -1,15 +1,12 @@
 #include "engine/dictionary_responder.h"
 
 #include "engine/dictionary_match.h"
-#include "engine/keeper.h"
 #include "engine/robot.h"
 
 namespace corvane {
 
-void CDictionaryResponder::OnAvatarAdd(CUserEntry& avatar) {
+void CDictionaryResponder::OnAvatarWelcome(CUserEntry& avatar) {
   if (robot_.UnannouncedBot() || robot_.IgnoredBot()) return;
-  // An avatar ejected on arrival runs no arrival entries.
-  if (robot_.Keeper().TurnedAway(avatar.session)) return;
   std::string name = robot_.avatarName;
   robot_.HandToDictionary(kEventArrival, name, "Avatar Entry", avatar.session, 0, true, name);
 }

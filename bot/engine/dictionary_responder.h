@@ -14,7 +14,7 @@ class CDictionaryResponder : public CEngineComponent {
   using CEngineComponent::CEngineComponent;
   const char* Name() const override { return "dictionary"; }
 
-  void OnAvatarAdd(CUserEntry& avatar) override;
+  void OnAvatarWelcome(CUserEntry& avatar) override;
   void OnAvatarDelete(const CUserEntry* avatar, std::int32_t session) override;
   bool OnChat(CChatLine& chat) override;
   void OnAvatarClick(std::int32_t session, const std::string& clickedName) override;

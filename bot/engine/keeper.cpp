@@ -55,6 +55,7 @@ void CKeeper::RegisterActions(CActionTable& table) {
 void CKeeper::Reset() {
   OnStopped();
   lastEjected_ = 0;
+  lastTook_ = false;
   arriving_ = 0;
   arrivalEjected_ = false;
 }
@@ -98,6 +99,7 @@ void CKeeper::RecordWarning(CKeeperDecision decision) {
 void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds) {
   CKeeperDecision d = who;
   lastEjected_ = d.session;
+  lastTook_ = false;
   if (DryRun()) {
     d.outcome = KeeperOutcome::kWouldEject;
     audit_.Record(d);
@@ -109,6 +111,7 @@ void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds)
   }
   int rc = EjectOrLog(robot_, d.session, d.name, seconds);
   d.outcome = rc == 0 ? KeeperOutcome::kEjected : KeeperOutcome::kEjectFailed;
+  lastTook_ = rc == 0;
   if (rc == 0 && d.session == arriving_) arrivalEjected_ = true;
   d.reason = rc;
   audit_.Record(d);

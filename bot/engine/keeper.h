@@ -83,6 +83,11 @@ class CKeeper : public CEngineComponent {
   bool TurnedAway(std::int32_t session) const {
     return arrivalEjected_ && session != 0 && session == arriving_;
   }
+  // The latest ejection decision was about `session` and took it out of the
+  // world (not a dry run, and the world carried it out).
+  bool LastEjectionTook(std::int32_t session) const {
+    return lastTook_ && session != 0 && session == lastEjected_;
+  }
   bool DryRun() const;
   CKeeperAudit& Audit() { return audit_; }
   const CKeeperAudit& Audit() const { return audit_; }
@@ -106,6 +111,7 @@ class CKeeper : public CEngineComponent {
   CRaidGuard* raid_ = nullptr;
   std::int32_t ejections_ = 0;
   std::int32_t lastEjected_ = 0;
+  bool lastTook_ = false;
   // The latest arrival, and whether it was ejected (TurnedAway).
   std::int32_t arriving_ = 0;
   bool arrivalEjected_ = false;

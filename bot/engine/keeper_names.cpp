@@ -1,5 +1,6 @@
 #include "engine/keeper_names.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,42 @@ std::vector<std::int32_t> PresentSessions(const CUserList& roster) {
 
 }  // namespace
 
-void CKeeperNames::OnAvatarAdd(CUserEntry& avatar) { CheckNames(avatar.session); }
+void CKeeperNames::OnAvatarAdd(CUserEntry& avatar) {
+  // A session seen again arrives afresh.
+  Forget(avatar.session);
+  CheckNames(avatar.session);
+}
+
+void CKeeperNames::OnAvatarDelete(const CUserEntry*, std::int32_t session) { Forget(session); }
+
+void CKeeperNames::Forget(std::int32_t session) { std::erase(held_, session); }
+
+bool CKeeperNames::HoldWelcome(const CUserEntry& avatar) {
+  if (avatar.citizenState != 0 || avatar.name.empty() || avatar.IsBot() || avatar.IsTourist()) {
+    return false;
+  }
+  if (held_.size() >= kMaxHeldWelcomes || !robot_.Ini().badNames.HasCitizens()) return false;
+  held_.push_back(avatar.session);
+  return true;
+}
+
+void CKeeperNames::ReleaseResolved(const std::vector<std::int32_t>& ejected) {
+  if (held_.empty()) return;
+  CUserList& roster = robot_.Roster();
+  std::vector<std::int32_t> due;
+  std::erase_if(held_, [&](std::int32_t session) {
+    const CUserEntry* u = roster.FindSession(session);
+    if (u && u->present && u->citizenState == 0) return false;
+    // A failed lookup means no number, so nothing banned.
+    if (u && u->present && std::find(ejected.begin(), ejected.end(), session) == ejected.end()) {
+      due.push_back(session);
+    }
+    return true;
+  });
+  // A welcome may run entries that move the bot away; each one is checked
+  // again by Welcome.
+  for (std::int32_t session : due) robot_.Welcome(session);
+}
 
 void CKeeperNames::Tick(CTick&) {
   // One blocking lookup per tick: a rights lookup under way has the turn.
@@ -61,9 +97,12 @@ void CKeeperNames::CheckNumbers() {
       listed.push_back(u.session);
     }
   }
+  std::vector<std::int32_t> ejected;
   for (std::int32_t session : listed) {
     keeper_.WarnOrEject(session, {}, {}, false, !ini.noBadNamesAnnounce, KeeperRule::kBadNumber);
+    if (keeper_.LastEjectionTook(session)) ejected.push_back(session);
   }
+  ReleaseResolved(ejected);
 }
 
 bool CKeeperNames::ResolveNextCitizen() {

@@ -3,9 +3,14 @@
 // when an avatar arrives; citizen numbers are looked up one avatar per tick
 // (each lookup blocks until the universe answers) and checked after every
 // lookup.
+//
+// While the list holds a number, an arriving citizen is welcomed only once
+// its number is known, so that a banned one is ejected without a welcome.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/component.h"
 
@@ -13,18 +18,35 @@ namespace corvane {
 
 class CKeeper;
 
+// How many welcomes may wait for a citizen number. Lookups go one a tick
+// in arrival order, so in a flood of citizens a held welcome waits about
+// a second for each avatar ahead of it; arrivals beyond this bound are
+// welcomed at once, as without numbers on the list (the number check
+// still ejects a banned one when its lookup comes).
+inline constexpr std::size_t kMaxHeldWelcomes = 100;
+
 class CKeeperNames : public CEngineComponent {
  public:
   CKeeperNames(CRobot& robot, CKeeper& keeper) : CEngineComponent(robot), keeper_(keeper) {}
   const char* Name() const override { return "names and numbers"; }
 
+  void Reset() override { held_.clear(); }
+  void OnPresenceLost() override { held_.clear(); }
   void OnAvatarAdd(CUserEntry& avatar) override;
+  // A held welcome is dropped with its avatar.
+  void OnAvatarDelete(const CUserEntry* avatar, std::int32_t session) override;
   // One citizen number, then the number check.
   void Tick(CTick& tick) override;
 
+  // True when the welcome of this arrival waits for its citizen number:
+  // the list holds a number and the avatar is a citizen not looked up yet.
+  bool HoldWelcome(const CUserEntry& avatar);
+
   // The name check of one avatar, or of everybody present for session 0.
   void CheckNames(std::int32_t session = 0);
-  // Ejects every present citizen whose resolved number is listed as "#N".
+  // Ejects every present citizen whose resolved number is listed as "#N",
+  // then welcomes the held arrivals whose number is now known, unless it
+  // took them out of the world.
   void CheckNumbers();
   // Resolves the citizen number of the next avatar that needs one; true
   // when a lookup was made.
@@ -32,8 +54,13 @@ class CKeeperNames : public CEngineComponent {
 
  private:
   void CheckName(std::int32_t session);
+  void Forget(std::int32_t session);
+  void ReleaseResolved(const std::vector<std::int32_t>& ejected);
 
   CKeeper& keeper_;
+  // Sessions whose welcome waits, in arrival order: present avatars (one
+  // whose entry went without a departure is dropped at the next check).
+  std::vector<std::int32_t> held_;
 };
 
 }  // namespace corvane

@@ -182,6 +182,9 @@ class CRobot {
   bool UnannouncedBot() const;
   // Everybody in sight is gone (stop, world change, lost world).
   void ForgetPresent();
+  // Greets the present avatar of `session` and runs its arrival entries,
+  // with %a its name for the while.
+  void Welcome(std::int32_t session);
 
   // Handlers of the library's events, called for this engine's instance.
   void OnAvatarAdd();

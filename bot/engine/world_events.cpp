@@ -6,6 +6,8 @@
 #include "config/reason_texts.h"
 #include "engine/dictionary_match.h"
 #include "engine/engine_stats.h"
+#include "engine/keeper.h"
+#include "engine/keeper_names.h"
 #include "engine/object_cache.h"
 #include "engine/robot.h"
 #include "engine/text.h"
@@ -83,6 +85,22 @@ void CRobot::OnAvatarAdd() {
     // A component may eject the avatar; the entry stays until it leaves.
     if (!arrived.Get()) break;
     c->OnAvatarAdd(*arrived.Get());
+  }
+  // Nobody is welcomed on the way out; a banned citizen number is known
+  // only after the lookup, so the welcome may wait for it.
+  CUserEntry* stays = arrived.Get();
+  if (!stays || keeper_->TurnedAway(session) || names_->HoldWelcome(*stays)) return;
+  Welcome(session);
+}
+
+void CRobot::Welcome(std::int32_t session) {
+  CUserRef arrived(roster_, session);
+  if (!arrived.Get() || !arrived.Get()->present) return;
+  // A late welcome speaks of its own avatar, not of the latest event's.
+  CCurrentAvatar current(*this, arrived.Get()->name);
+  for (auto& c : components_) {
+    if (!arrived.Get()) break;
+    c->OnAvatarWelcome(*arrived.Get());
   }
 }
 

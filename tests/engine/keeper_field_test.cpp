@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -294,6 +295,65 @@ INSTANTIATE_TEST_SUITE_P(Keeper, ArrivalWorld,
                              default: return "WithoutEjectRight";
                            }
                          });
+
+// A banned citizen number is known only after the citizen lookup: the
+// arrival of a citizen waits for it. Eve (banned) is ejected and neither
+// welcomed nor handed to the arrival entries; Ann (looked up) and Cy (not
+// found, so no number) are welcomed once looked up. A dry run welcomes Eve.
+class BannedNumberWorld : public EngineWorld, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BannedNumberWorld, ACitizenWithABannedNumberIsNotWelcomed) {
+  const bool dryRun = GetParam();
+  Boot("eject_right = 7\n"
+       "\n[citizen 1234]\nname = Eve\npassword = eve-pw-1234\n"
+       "\n[citizen 9]\nname = Ann\npassword = ann-pw-9\n"
+       "\n[visitor Eve]\nworld = Beta\ncitizen = 1234\nat 3s arrive -100 0 300\n"
+       "\n[visitor Ann]\nworld = Beta\ncitizen = 9\nat 3s arrive 100 0 300\n"
+       "\n[visitor Cy]\nworld = Beta\ncitizen = 31\nat 3s arrive 0 0 400\n");
+  Ini().badNames.Add("#1234");
+  Ini().dryRun.Set(dryRun ? 1 : 0);
+  Ini().arrivalMsg.Set("Welcome %a to Beta");
+  Entry(Ini().dictList, "", ActionKind::kReply, "Arrival entry for %a", "", corvane::kEventArrival);
+  StartBot();
+  auto welcomed = [&](const std::string& name) {
+    return BotSaidOrWhispered("Welcome " + name + " to Beta") &&
+           BotSaidOrWhispered("Arrival entry for " + name);
+  };
+  auto eveLeft = [&] { return LogMatches(R"(out c\d+ W MSG_AVATAR_DELETE\(12\) 29="Eve")"); };
+  // The engine looks up one citizen a tick.
+  int passes = 0;
+  auto ticking = [&](const std::function<bool()>& done) {
+    return lvtest::PumpUntil([&] {
+      if (++passes % 20 == 0) Bot().Tick();
+      return done();
+    }, 20);
+  };
+  ASSERT_TRUE(ticking([&] { return welcomed("Ann") && welcomed("Cy"); })) << LogSinceMark();
+  ASSERT_TRUE(ticking([&] { return !Decisions(dir_).empty(); }));
+  if (dryRun) {
+    EXPECT_TRUE(ticking([&] { return welcomed("Eve"); }));
+    EXPECT_NE(SessionOf("Eve"), 0);
+    EXPECT_FALSE(eveLeft());
+  } else {
+    ASSERT_TRUE(ticking(eveLeft));
+    // Nothing held back comes out later either.
+    for (int i = 0; i < 3; ++i) {
+      Bot().Tick();
+      Settle(200);
+    }
+    EXPECT_FALSE(BotSaidOrWhispered("Welcome Eve to Beta"));
+    EXPECT_FALSE(BotSaidOrWhispered("Arrival entry for Eve"));
+    EXPECT_EQ(SessionOf("Eve"), 0);
+  }
+  // Ejected (or judged) as often as the number check ran before Eve left.
+  const Decision eve{"Eve", "badnumber", dryRun ? "would eject" : "ejected"};
+  for (const Decision& d : Decisions(dir_)) EXPECT_EQ(d, eve) << ReadFile(dir_ + "/keeper.log");
+  EXPECT_NE(SessionOf("Ann"), 0);
+  EXPECT_NE(SessionOf("Cy"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keeper, BannedNumberWorld, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DryRun" : "Guarded"; });
 
 // A dry run's warning and ejection are told apart in keeper.log.
 TEST_F(EngineWorld, ADryRunLogsWhatItWouldHaveDone) {
