@@ -127,7 +127,10 @@ TEST(SlowServer, HalfAPacketCostsTheWaitLoopNoCpu) {
     lv_callback_set(LV_CALLBACK_CREATE, OnCreate);
     lv_handle h = nullptr;
     ASSERT_EQ(lv_create("127.0.0.1", server.port(), &h), 0);
-    for (auto until = Clock::now() + std::chrono::seconds(10); !server.sent() && Clock::now() < until;) lv_wait(10);
+    // The server sends its half packet right after its part of the key
+    // exchange; the client may take a few more passes to finish its own.
+    auto ready = [&] { return server.sent() && (!row.secure || g_created != -1); };
+    for (auto until = Clock::now() + std::chrono::seconds(10); !ready() && Clock::now() < until;) lv_wait(10);
     ASSERT_TRUE(server.sent());
     if (row.secure) EXPECT_EQ(g_created, 0);
     lv_wait(100);
