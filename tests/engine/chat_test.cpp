@@ -1,10 +1,10 @@
 // The bot in a real world: chat, whispers, owner-only entries, sequences,
 // define, forget, remember, status and timer events.
-#include <regex>
 
 #include "config/dict_list.h"
 #include "engine/dictionary_match.h"
 #include "engine_world.h"
+#include "regex_text.h"
 
 using namespace enginetest;
 using corvane::CRobot;
@@ -371,9 +371,9 @@ TEST_F(EngineWorld, LogActionWritesTheUserLog) {
   Say(ann, "Corvane mark %s here");
   ASSERT_TRUE(BotSaid("marked"));
   ASSERT_EQ(host_.userLog.size(), 2u);
-  EXPECT_TRUE(std::regex_search(host_.userLog[0], std::regex(R"(^\[.+:\] \[Ann\]:Corvane note$)")))
+  EXPECT_TRUE(lvtest::RegexSearch(host_.userLog[0], R"(^\[.+:\] \[Ann\]:Corvane note$)"))
       << host_.userLog[0];
-  EXPECT_TRUE(std::regex_search(host_.userLog[1], std::regex(R"(\] \[Ann\] marks %s here$)")))
+  EXPECT_TRUE(lvtest::RegexSearch(host_.userLog[1], R"(\] \[Ann\] marks %s here$)"))
       << host_.userLog[1];
   std::ifstream in(dir_ + "/corvane.log");
   std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -6,11 +6,11 @@
 
 #include <chrono>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
 #include "engine_world.h"
+#include "regex_text.h"
 
 using namespace enginetest;
 
@@ -66,23 +66,22 @@ TEST_F(FloodWorld, AFloodOfArrivalsNeitherDropsTheWorldNorGreetsTheDeparted) {
 
   const std::string log = server_->Log();
   // One world connection all along: the bot never left and came back.
-  std::regex accepted(R"(accepted world Beta)");
-  EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), accepted), std::sregex_iterator()), 1);
+  EXPECT_EQ(lvtest::RegexCount(log, R"(accepted world Beta)"), 1);
 
   // When the bot was told each tourist left, and when it greeted it.
   std::map<std::string, long> left;
-  std::regex deleted(R"((\d+) out c\d+ W MSG_AVATAR_DELETE\(12\) 29="\\"(Fan\d+)\\"")");
-  for (auto it = std::sregex_iterator(log.begin(), log.end(), deleted); it != std::sregex_iterator(); ++it)
-    left.emplace((*it)[2], std::stol((*it)[1]));
-  std::regex greeted(R"((\d+) in c\d+ W MSG_SAY\(48\) 102="Welcome \\"(Fan\d+)\\" to Beta")");
+  for (const auto& m : lvtest::RegexAll(log, R"((\d+) out c\d+ W MSG_AVATAR_DELETE\(12\) 29="\\"(Fan\d+)\\"")")) {
+    left.emplace(m[2], std::stol(m[1]));
+  }
   int greetings = 0;
-  for (auto it = std::sregex_iterator(log.begin(), log.end(), greeted); it != std::sregex_iterator(); ++it) {
+  for (const auto& m :
+       lvtest::RegexAll(log, R"((\d+) in c\d+ W MSG_SAY\(48\) 102="Welcome \\"(Fan\d+)\\" to Beta")")) {
     ++greetings;
-    auto gone = left.find((*it)[2]);
+    auto gone = left.find(m[2]);
     if (gone == left.end()) continue;
     // Greeting somebody who left a moment ago may happen (the bot had not
     // read the departure yet); long after, never.
-    EXPECT_LE(std::stol((*it)[1]), gone->second + 300) << (*it)[2] << " greeted after leaving";
+    EXPECT_LE(std::stol(m[1]), gone->second + 300) << m[2] << " greeted after leaving";
   }
   EXPECT_GT(greetings, 0);
   EXPECT_LT(greetings, 2000);  // the rate limit held greetings back

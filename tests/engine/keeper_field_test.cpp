@@ -12,7 +12,6 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,6 +25,7 @@
 #include "engine/dictionary_match.h"
 #include "engine/rights_lookup.h"
 #include "object_world.h"
+#include "regex_text.h"
 
 using namespace enginetest;
 using corvane::ActionKind;
@@ -61,10 +61,9 @@ std::vector<Decision> Decisions(const std::string& dir) {
   std::vector<Decision> out;
   std::istringstream in(ReadFile(dir + "/keeper.log"));
   std::string line;
-  static const std::regex rx(R"(^[^\t]*\t([^\t]*)\t-?\d+\t\d+\t([^\t]*)\t([^\t]*)\t)");
-  std::smatch m;
   while (std::getline(in, line)) {
-    if (std::regex_search(line, m, rx)) out.push_back({m[1], m[2], m[3]});
+    auto m = lvtest::RegexFirst(line, R"(^[^\t]*\t([^\t]*)\t-?\d+\t\d+\t([^\t]*)\t([^\t]*)\t)");
+    if (!m.empty()) out.push_back({m[1], m[2], m[3]});
   }
   return out;
 }
@@ -231,8 +230,9 @@ TEST_F(EngineWorld, RightsListsAreAnsweredAsWritten) {
   // Citizen 7 was looked up, and nobody else: not 0, not 100, not -103.
   std::string log = server_->Log();
   std::set<std::string> asked;
-  static const std::regex rx(R"(in c\d+ U MSG_CITIZEN_BY_NUMBER\(24\) [^\n]*?=(-?\d+))");
-  for (std::sregex_iterator it(log.begin(), log.end(), rx), end; it != end; ++it) asked.insert((*it)[1]);
+  for (const auto& m : lvtest::RegexAll(log, R"(in c\d+ U MSG_CITIZEN_BY_NUMBER\(24\) [^\n]*?=(-?\d+))")) {
+    asked.insert(m[1]);
+  }
   EXPECT_EQ(asked, (std::set<std::string>{"7"})) << log;
 }
 
@@ -462,9 +462,9 @@ at 11s leave
   bool done = lvtest::PumpUntil([&] {
     at.clear();
     std::string log = server_->Log();
-    static const std::regex rx(R"re((\d+) in c\d+ W MSG_SAY\(48\) 102="(story begins|after one|after three)")re");
-    for (std::sregex_iterator it(log.begin(), log.end(), rx), end; it != end; ++it) {
-      if (!at.count((*it)[2])) at[(*it)[2]] = std::stoll((*it)[1]);
+    for (const auto& m :
+         lvtest::RegexAll(log, R"re((\d+) in c\d+ W MSG_SAY\(48\) 102="(story begins|after one|after three)")re")) {
+      if (!at.count(m[2])) at[m[2]] = std::stoll(m[1]);
     }
     return at.size() == 3;
   }, 40);
@@ -534,9 +534,9 @@ TEST_F(EngineWorld, NothingTheBotSaysCarriesALineBreak) {
   EXPECT_TRUE(BotWhispered(annSession, "Stop shouting, [Ann]"));
 
   // The bot's own connection sent no control character in anything.
-  std::smatch m;
   std::string log = server_->Log();
-  ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(in (c\d+) W MSG_SAY\(48\) 102="one two)")));
+  const auto m = lvtest::RegexFirst(log, R"(in (c\d+) W MSG_SAY\(48\) 102="one two)");
+  ASSERT_FALSE(m.empty());
   const std::string bot = m[1];
   std::istringstream lines(log);
   std::string line;

@@ -1,6 +1,5 @@
 // The keeper in a real world: what the offenders hear, who the world
 // removes and keeps out, and what the error log and the status reply say.
-#include <regex>
 #include <string>
 
 #include "config/dict_list.h"
@@ -8,6 +7,7 @@
 #include "engine/action_kind.h"
 #include "engine/dictionary_match.h"
 #include "engine_world.h"
+#include "regex_text.h"
 
 using namespace enginetest;
 using corvane::ActionKind;
@@ -52,9 +52,7 @@ class KeeperWorld : public EngineWorld {
   }
   int CountInLog(const std::string& pattern) const {
     std::string log = LogSinceMark();
-    std::regex rx(pattern);
-    return static_cast<int>(
-        std::distance(std::sregex_iterator(log.begin(), log.end(), rx), std::sregex_iterator()));
+    return lvtest::RegexCount(log, pattern);
   }
   std::string Whispered(int session, const std::string& text) const {
     return R"(in c\d+ W MSG_WHISPER\(95\) 32=)" + std::to_string(session) + " 102=\"" + Rx(text) +
@@ -333,10 +331,10 @@ at 1s arrive 100 0 100
   EXPECT_TRUE(
       lvtest::PumpUntil([&] { return LogMatches(R"(out c\d+ W MSG_TELEPORT\(\d+\) [^\n]*)"); }));
   std::string log = LogSinceMark();
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(out c\d+ W MSG_TELEPORT\(\d+\) ([^\n]*))")));
-  EXPECT_NE(m[1].str().find("=3000"), std::string::npos) << m[1];
-  EXPECT_NE(m[1].str().find("=2000"), std::string::npos) << m[1];
+  const auto m = lvtest::RegexFirst(log, R"(out c\d+ W MSG_TELEPORT\(\d+\) ([^\n]*))");
+  ASSERT_FALSE(m.empty());
+  EXPECT_NE(m[1].find("=3000"), std::string::npos) << m[1];
+  EXPECT_NE(m[1].find("=2000"), std::string::npos) << m[1];
   // Nobody of that name: nothing is sent.
   Mark();
   Say(boss, "Corvane move Nobody");

@@ -1,12 +1,12 @@
 // Citizen, rights and address lookups against lvserver, and how long
 // answers are cut for chat.
-#include <regex>
 
 #include "config/dict_list.h"
 #include "engine/action_kind.h"
 #include "engine/dictionary_match.h"
 #include "engine/rights_lookup.h"
 #include "engine_world.h"
+#include "regex_text.h"
 
 using namespace enginetest;
 using corvane::ActionKind;
@@ -87,9 +87,8 @@ TEST_F(EngineWorld, RightsLookupTranslatesOneCitizenPerTickAndAnswersInPieces) {
   ASSERT_TRUE(lvtest::PumpUntil([&] {
     std::string log = LogSinceMark();
     said.clear();
-    static const std::regex rx(R"re(in c\d+ W MSG_SAY\(48\) 102="([^"]*)")re");
-    for (std::sregex_iterator it(log.begin(), log.end(), rx), end; it != end; ++it) {
-      std::string text = (*it)[1];
+    for (const auto& m : lvtest::RegexAll(log, R"re(in c\d+ W MSG_SAY\(48\) 102="([^"]*)")re")) {
+      const std::string& text = m[1];
       if (text.find("Resident-") != std::string::npos) said += text + "|";
     }
     return said.find("Resident-37-abcd|") != std::string::npos;

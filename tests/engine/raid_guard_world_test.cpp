@@ -4,13 +4,13 @@
 // nothing reaches them, the owner hears what would have happened and the
 // audit log says "would eject".
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "config/status_text.h"
 #include "engine_world.h"
+#include "regex_text.h"
 
 using namespace enginetest;
 
@@ -42,10 +42,9 @@ std::set<std::string> RaidDecisions(const std::string& dir, const std::string& o
   std::set<std::string> names;
   std::istringstream in(ReadFile(dir + "/keeper.log"));
   std::string line;
-  static const std::regex rx(R"(^[^\t]*\t([^\t]*)\t\d+\t\d+\traid-(arrival|same)\t([^\t]*)\t)");
-  std::smatch m;
   while (std::getline(in, line)) {
-    if (std::regex_search(line, m, rx) && m[3] == outcome) names.insert(m[1]);
+    auto m = lvtest::RegexFirst(line, R"(^[^\t]*\t([^\t]*)\t\d+\t\d+\traid-(arrival|same)\t([^\t]*)\t)");
+    if (!m.empty() && m[3] == outcome) names.insert(m[1]);
   }
   return names;
 }
@@ -97,9 +96,8 @@ TEST_P(RaidWorld, FiveTouristsSayingTheSameLine) {
     EXPECT_FALSE(LogMatches(R"(MSG_EJECTION\(112\))"));
     // Nothing was whispered to anybody but the owner, nor an ejection said.
     std::string log = LogSinceMark();
-    std::regex whisper(R"(in c\d+ W MSG_WHISPER\(95\) 32=(\d+))");
-    for (std::sregex_iterator it(log.begin(), log.end(), whisper), end; it != end; ++it) {
-      EXPECT_EQ((*it)[1].str(), std::to_string(bossSession));
+    for (const auto& m : lvtest::RegexAll(log, R"(in c\d+ W MSG_WHISPER\(95\) 32=(\d+))")) {
+      EXPECT_EQ(m[1], std::to_string(bossSession));
     }
     EXPECT_FALSE(LogMatches("is being ejected"));
   } else {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "engine/dictionary_match.h"
 #include "engine/robot.h"
 #include "engine_world.h"
+#include "regex_text.h"
 
 using namespace enginetest;
 using corvane::ActionKind;
@@ -142,10 +142,8 @@ TEST_F(EngineWorld, AvatarListIsCutAtACharacterBoundary) {
   Say(ann, "Corvane who");
   std::string said;
   ASSERT_TRUE(lvtest::PumpUntil([&] {
-    std::smatch m;
-    std::string log = LogSinceMark();
-    static const std::regex rx(R"re(in c\d+ W MSG_SAY\(48\) 102="(x[^"]*)")re");
-    if (!std::regex_search(log, m, rx)) return false;
+    const auto m = lvtest::RegexFirst(LogSinceMark(), R"re(in c\d+ W MSG_SAY\(48\) 102="(x[^"]*)")re");
+    if (m.empty()) return false;
     said = m[1];
     return true;
   }));

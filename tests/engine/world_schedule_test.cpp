@@ -2,7 +2,6 @@
 // schedule that counts from the bot's start, and entries reaching a real
 // world, by the clock and by the dictionary's "change world settings"
 // action, as another avatar in the world sees them.
-#include <regex>
 #include <type_traits>
 
 #include "config/dict_list.h"
@@ -10,6 +9,7 @@
 #include "engine/dictionary_match.h"
 #include "engine/world_schedule.h"
 #include "engine_world.h"
+#include "regex_text.h"
 
 using namespace enginetest;
 using corvane::ScheduleBase;
@@ -242,10 +242,7 @@ class WorldSchedule : public EngineWorld {
 
   // Settings changes the world received since the mark.
   int ChangesSinceMark() const {
-    static const std::regex change(R"(in c\d+ W MSG_ATTRIBUTES_CHANGE\(7\))");
-    std::string log = LogSinceMark();
-    return static_cast<int>(std::distance(
-        std::sregex_iterator(log.begin(), log.end(), change), std::sregex_iterator()));
+    return lvtest::RegexCount(LogSinceMark(), R"(in c\d+ W MSG_ATTRIBUTES_CHANGE\(7\))");
   }
 
   void SetSchedule(const std::vector<CWorldSetMember>& entries) {

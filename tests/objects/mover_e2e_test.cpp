@@ -3,11 +3,11 @@
 // object that loses its name.
 #include <cmath>
 #include <map>
-#include <regex>
 #include <vector>
 
 #include "objects/obj_move.h"
 #include "objects_world.h"
+#include "regex_text.h"
 
 using namespace objectstest;
 using corvane::CLVObject;
@@ -70,9 +70,7 @@ class Mover : public ObjectsWorld {
     ObjectsWorld::TearDown();
   }
   int ChangesSent() const {
-    std::string log = Log();
-    std::regex re(R"(in c\d+ W MSG_OBJECT_CHANGE)");
-    return static_cast<int>(std::distance(std::sregex_iterator(log.begin(), log.end(), re), std::sregex_iterator()));
+    return lvtest::RegexCount(Log(), R"(in c\d+ W MSG_OBJECT_CHANGE)");
   }
   // One second of the mover, then until the world and the cache caught up.
   void Step() {

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <tuple>
 #include <thread>
 #include <vector>
 
 #include "objects/cell_math.h"
 #include "objects_world.h"
+#include "regex_text.h"
 
 using namespace objectstest;
 using corvane::CellOfCoordinate;
@@ -85,8 +85,7 @@ Contents Within(const Contents& world, int half) {
 }
 
 int Count(const std::string& log, const std::string& pattern) {
-  std::regex re(pattern);
-  return static_cast<int>(std::distance(std::sregex_iterator(log.begin(), log.end(), re), std::sregex_iterator()));
+  return lvtest::RegexCount(log, pattern);
 }
 
 }  // namespace
@@ -307,15 +306,12 @@ TEST_F(ObjectsWorld, AnswerInThreePartsAsksThreeTimesWithTheSequencesLearned) {
   EXPECT_EQ(cache.ObjectCount(), 1560);
   const std::string log = Log().substr(mark);
   std::vector<std::string> queries;
-  std::regex query(R"(in c\d+ W MSG_QUERY\(\d+\)[^\n]*)");
-  for (auto it = std::sregex_iterator(log.begin(), log.end(), query); it != std::sregex_iterator(); ++it) {
-    queries.push_back(it->str());
-  }
+  for (const auto& m : lvtest::RegexAll(log, R"(in c\d+ W MSG_QUERY\(\d+\)[^\n]*)")) queries.push_back(m[0]);
   ASSERT_EQ(queries.size(), 3u) << log.substr(0, 4000);
   // The row's sectors are grid entries 0, 1 and 2: each later query carries
   // the sequences of the sectors answered before it.
   auto carries = [](const std::string& line, int index) {
-    return std::regex_search(line, std::regex(" " + std::to_string(index) + "=[1-9]"));
+    return lvtest::RegexSearch(line, " " + std::to_string(index) + "=[1-9]");
   };
   EXPECT_FALSE(carries(queries[0], 0));
   EXPECT_TRUE(carries(queries[1], 0));

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <regex>
 
 #include "engine/engine_world.h"
 #include "engine/location.h"
@@ -12,6 +11,7 @@
 #include "ui/login_page.h"
 #include "ui/world_page.h"
 #include "ui/window_fixture.h"
+#include "regex_text.h"
 
 namespace {
 
@@ -45,10 +45,8 @@ at 0s arrive 300 0 200 0
   std::string Log() const { return server_->Log(); }
   // The connection on which the bot entered `world`, or "" if it did not.
   std::string EnteredOn(const std::string& world) const {
-    std::smatch m;
-    const std::string log = Log();
-    const std::regex entered(R"(in c(\d+) W MSG_ENTER\(\d+\)[^\n]*")" + world + "\"");
-    return std::regex_search(log, m, entered) ? m[1].str() : std::string();
+    const auto m = lvtest::RegexFirst(Log(), R"(in c(\d+) W MSG_ENTER\(\d+\)[^\n]*")" + world + "\"");
+    return m.empty() ? std::string() : m[1];
   }
   bool Running() { return Ask<bool>([](corvane::CRobot& r) { return r.Running(); }); }
   std::string Errors() const {
@@ -80,9 +78,9 @@ TEST_F(LoginWorld, StartPutsTheBotIntoTheWorldAndStopTakesItOut) {
   // The server has the bot in Beta, under its new name, beside Ann.
   const std::string connection = EnteredOn("Beta");
   ASSERT_FALSE(connection.empty()) << Log();
-  EXPECT_TRUE(std::regex_search(Log(), std::regex("MSG_LOGIN[^\n]*\"Warden\""))) << Log();
+  EXPECT_TRUE(lvtest::RegexSearch(Log(), "MSG_LOGIN[^\n]*\"Warden\"")) << Log();
   EXPECT_TRUE(WaitFor([&] {
-    return std::regex_search(Log(), std::regex("out c" + connection + R"( W MSG_AVATAR_ADD\()"));
+    return lvtest::RegexSearch(Log(), "out c" + connection + R"( W MSG_AVATAR_ADD\()");
   })) << "the bot never saw Ann";
 
   login->StopButton()->click();

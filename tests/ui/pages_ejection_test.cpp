@@ -3,10 +3,10 @@
 // the world.
 #include <QCheckBox>
 #include <QPushButton>
-#include <regex>
 
 #include "pages_test_util.h"
 #include "ui/ejection_page.h"
+#include "regex_text.h"
 
 namespace {
 
@@ -258,7 +258,7 @@ TEST(EjectionPageWorld, ApplyingABadNameEjectsThePresentAvatar) {
 
   const std::string said = enginetest::Rx("[Bert] is being ejected due to Beta rule violation");
   EXPECT_TRUE(ui_test::WaitFor([&] {
-    return std::regex_search(world.Server().Log(), std::regex(R"(in c\d+ W MSG_SAY\(48\) 102=")" + said));
+    return lvtest::RegexSearch(world.Server().Log(), R"(in c\d+ W MSG_SAY\(48\) 102=")" + said);
   }));
   EXPECT_TRUE(ui_test::WaitFor([&] { return !present(); }));
   lv_thread_lock_aquire();
