@@ -437,8 +437,7 @@ at 1s arrive
 at 1500ms say Corvane story
 at 11s leave
 )");
-  std::filesystem::path corvane =
-      std::filesystem::path(LVSERVER_PATH).parent_path().parent_path() / "bot/app/corvane";
+  std::filesystem::path corvane(CORVANE_PATH);
   if (!std::filesystem::exists(corvane)) GTEST_SKIP() << "corvane is not built: " << corvane;
   CIniDictList& d = Ini().dictList;
   Entry(d, "%b story", ActionKind::kReply, "story begins", "", corvane::kEventPhrase, 900);

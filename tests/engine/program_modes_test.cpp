@@ -29,7 +29,7 @@ using enginetest::EngineWorld;
 namespace fs = std::filesystem;
 
 fs::path CorvanePath() {
-  return fs::path(LVSERVER_PATH).parent_path().parent_path() / "bot/app/corvane";
+  return fs::path(CORVANE_PATH);
 }
 
 struct ProgramRun {
