@@ -1,0 +1,65 @@
+#!/usr/bin/python3
+"""greeter: enters a world, welcomes everybody who arrives, answers "hello"
+and leaves on Ctrl-C. The Python twin of greeter.c.
+
+    LV_PASSWORD=secret greeter.py HOST PORT CITIZEN WORLD [NAME]
+"""
+import os
+import signal
+import sys
+
+import lv
+
+
+def main() -> int:
+    if len(sys.argv) < 5 or "LV_PASSWORD" not in os.environ:
+        print(f"usage: LV_PASSWORD=... {sys.argv[0]} HOST PORT CITIZEN WORLD [NAME]", file=sys.stderr)
+        return 2
+    host, port, citizen, world = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+    name = sys.argv[5] if len(sys.argv) > 5 else "Greeter"
+    stopping = False
+
+    def stop(signum, frame):
+        nonlocal stopping
+        stopping = True
+    signal.signal(signal.SIGINT, stop)
+    signal.signal(signal.SIGTERM, stop)
+
+    lv.init()
+    bot = lv.Instance(host, port)
+    bot.login_owner = citizen
+    bot.login_privilege_password = os.environ["LV_PASSWORD"]
+    bot.login_name = name
+
+    @bot.on_event(lv.Event.AVATAR_ADD)
+    def arrived(inst: lv.Instance) -> None:
+        print(f"greeter: {inst.avatar_name} arrived", flush=True)
+        inst.say(f"Welcome to {world}, {inst.avatar_name}!")
+
+    @bot.on_event(lv.Event.CHAT)
+    def chat(inst: lv.Instance) -> None:
+        print(f"greeter: {inst.avatar_name}: {inst.chat_message}", flush=True)
+        if "hello" in inst.chat_message.lower():
+            inst.say(f"Hello, {inst.avatar_name}!")
+
+    try:
+        bot.login()
+        bot.enter(world)
+    except lv.Error as error:
+        print(f"greeter: cannot log in or enter {world}: {error}", file=sys.stderr)
+        return 1
+    bot.my_x, bot.my_y, bot.my_z, bot.my_yaw = 0, 0, 0, 0
+    bot.state_change()
+    print(f"greeter: in {world} as [{name}]", flush=True)
+
+    while not stopping:
+        lv.wait(100)
+
+    print("greeter: leaving", flush=True)
+    bot.destroy()
+    lv.term()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
