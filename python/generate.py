@@ -92,12 +92,16 @@ def names_module(text: str, cpp: str) -> str:
             ("lv_attribute", "Attribute", "LV_", "Attribute numbers (LV_ prefix dropped)."),
             ("lv_event", "Event", "LV_EVENT_", "Event numbers (LV_EVENT_ prefix dropped)."),
             ("lv_callback", "Callback", "LV_CALLBACK_", "Callback numbers (LV_CALLBACK_ prefix dropped)."),
-            ("lv_reason", "_ReasonBase", "LV_RC_", "Reason codes (LV_RC_ prefix dropped).")):
+            ("lv_reason", "Reason", "LV_RC_", "A reason code of lv.h (LV_RC_ prefix dropped) with its text.")):
         out += ["", f"class {cls}(IntEnum):", f'    """{doc}"""', ""]
         for name, value in parse_enum(text, enum):
             if name in ("LV_ATTRIBUTE_COUNT", "LV_EVENT_COUNT", "LV_CALLBACK_COUNT"):
                 continue
             out.append(f"    {name[len(prefix):]} = {value}")
+        if cls == "Reason":
+            out += ["", "    @property", "    def text(self) -> str:",
+                    '        """The code\'s text: Reason.NO_CONNECTION.text == "no connection"."""',
+                    "        return REASON_TEXTS.get(int(self), str(int(self)))"]
         out.append("")
     out += ["", "REASON_TEXTS = {"]
     for code, t in sorted(reason_texts(cpp).items()):

@@ -67,7 +67,7 @@ int main(int argc, char **argv) {
     lv_say("hello from C");
   }
   lv_wait(seconds * 1000);
-  double pumped = now(), cpu_pump = cpu() - cpu_before;
+  double cpu_pump = cpu() - cpu_before;
   for (int i = 0; i < n; ++i) {
     lv_instance_set(bots[i]);
     lv_destroy();

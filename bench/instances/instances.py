@@ -40,7 +40,7 @@ def main() -> int:
     for bot in bots[::10]:
         bot.say("hello from Python")
     lv.wait(seconds * 1000)
-    pumped, cpu_pump = time.monotonic(), time.process_time() - cpu_before
+    cpu_pump = time.process_time() - cpu_before
     for bot in bots:
         bot.destroy()
     lv.wait(0)

@@ -1764,7 +1764,7 @@ LV_API int lv_instance_wait(lv_handle instance);
  * Needs a universe connection (lv_create). Raises LV_CALLBACK_LOGIN when that is set, else waits
  * for the reply.
  * @return 0; 439 no connection; 127 bad owner; 112, 113, 108, 109, 111 bad name; 128, 129 bad
- *     password; 402 timeout; or the universe's code (for example 117 password wrong, 59 bot limit
+ *     password; 402 timeout; or the universe's code (for example 13 invalid password, 59 bot limit
  *     exceeded).
  */
 LV_API int lv_login(void);

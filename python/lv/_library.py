@@ -6,7 +6,7 @@ import os
 from pathlib import Path
 from typing import Optional, Union
 
-from ._names import REASON_TEXTS, _ReasonBase
+from ._names import REASON_TEXTS, Reason
 
 SONAME = "liblv.so.1"
 
@@ -27,14 +27,6 @@ lib = ctypes.CDLL(library_path())
 EVENT_FN = ctypes.CFUNCTYPE(None)
 CALLBACK_FN = ctypes.CFUNCTYPE(None, ctypes.c_int)
 DEBUG_FN = ctypes.CFUNCTYPE(None, ctypes.c_char_p)
-
-
-class Reason(_ReasonBase):
-    """A reason code of lv.h with its text (Reason.NO_CONNECTION.text == "no connection")."""
-
-    @property
-    def text(self) -> str:
-        return REASON_TEXTS.get(int(self), str(int(self)))
 
 
 def reason_text(code: int) -> str:

@@ -730,8 +730,8 @@ class Callback(IntEnum):
     XFER_CONNECT = 44
 
 
-class _ReasonBase(IntEnum):
-    """Reason codes (LV_RC_ prefix dropped)."""
+class Reason(IntEnum):
+    """A reason code of lv.h (LV_RC_ prefix dropped) with its text."""
 
     SUCCESS = 0
     CITIZENSHIP_EXPIRED = 1
@@ -995,6 +995,11 @@ class _ReasonBase(IntEnum):
     NO_SUCH_CAV_TEMPLATE = 517
     CITIZEN_NAME_CHANGED = 519
     ZIP_OFFSET = 5000
+
+    @property
+    def text(self) -> str:
+        """The code's text: Reason.NO_CONNECTION.text == "no connection"."""
+        return REASON_TEXTS.get(int(self), str(int(self)))
 
 
 REASON_TEXTS = {

@@ -43,6 +43,8 @@ class Program:
             self.process.kill()
             code = self.process.wait()
         self.reader.join(5)
+        if self.process.stdout:
+            self.process.stdout.close()
         return code
 
 

@@ -193,7 +193,7 @@ class World(unittest.TestCase):
         inst.login()
         self.assertEqual(results, [])
         self.assertTrue(wait_until(lambda: results, pump))
-        self.assertEqual(results, [(inst, int(lv.Reason.PASSWORD_WRONG))])
+        self.assertEqual(results, [(inst, int(lv.Reason.INVALID_PASSWORD))])
 
     def test_an_exception_in_a_handler_comes_out_of_wait(self) -> None:
         host = self.bot("Thrower")
