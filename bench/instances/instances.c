@@ -77,8 +77,8 @@ int main(int argc, char **argv) {
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);
   printf("C      %d bots: in the world after %.2f s, %.2f s CPU pumping for %d s (%ld arrivals, %ld chat lines), "
-         "total %.2f s, peak RSS %ld KiB\n",
-         n, entered - start, cpu_pump, seconds, arrivals, lines, now() - start, ru.ru_maxrss);
+         "total %.2f s (%.2f s CPU), peak RSS %ld KiB\n",
+         n, entered - start, cpu_pump, seconds, arrivals, lines, now() - start, cpu(), ru.ru_maxrss);
   free(bots);
   return 0;
 }

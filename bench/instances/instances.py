@@ -48,7 +48,7 @@ def main() -> int:
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     print(f"Python {n} bots: in the world after {entered - start:.2f} s, {cpu_pump:.2f} s CPU pumping for "
           f"{seconds} s ({counts['arrivals']} arrivals, {counts['lines']} chat lines), total "
-          f"{time.monotonic() - start:.2f} s, peak RSS {peak} KiB")
+          f"{time.monotonic() - start:.2f} s ({time.process_time():.2f} s CPU), peak RSS {peak} KiB")
     return 0
 
 

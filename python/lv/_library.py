@@ -22,7 +22,11 @@ def library_path() -> str:
     return SONAME
 
 
-lib = ctypes.CDLL(library_path())
+try:
+    lib = ctypes.CDLL(library_path())
+except OSError as error:
+    raise ImportError(f"lv cannot load {library_path()} ({error}); install liblv1, copy {SONAME} next to "
+                      "the package or name it in LV_LIBRARY") from error
 
 EVENT_FN = ctypes.CFUNCTYPE(None)
 CALLBACK_FN = ctypes.CFUNCTYPE(None, ctypes.c_int)
