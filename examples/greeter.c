@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
     lv_term();
     return 1;
   }
-  /* Visible once a position is reported. */
+  /* Where the bot stands. */
   lv_int_set(LV_MY_X, 0);
   lv_int_set(LV_MY_Y, 0);
   lv_int_set(LV_MY_Z, 0);

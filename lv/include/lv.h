@@ -1770,10 +1770,9 @@ LV_API int lv_instance_wait(lv_handle instance);
 LV_API int lv_login(void);
 /**
  * Enters a world: looks it up at the universe, connects to its world server and enters it.
- * Reads LV_ENTER_GLOBAL (hear chat from the whole world rather than only nearby). The world's
- * settings arrive first as LV_EVENT_WORLD_ATTRIBUTES. The bot is present but invisible until
- * lv_state_change reports a position. A lost world connection is entered again by itself inside
- * lv_wait.
+ * Reads LV_ENTER_GLOBAL (the global mode flag sent with the entry). The world's settings arrive
+ * first as LV_EVENT_WORLD_ATTRIBUTES. Call lv_state_change next to report where the bot stands. A
+ * lost world connection is entered again by itself inside lv_wait.
  * Needs a universe login. Raises LV_CALLBACK_ENTER when that is set, else waits for the reply.
  * @param world the world's name.
  * @return 0; 439 not logged in; 402 timeout; or the code that refused the entry (27 no such world,
@@ -1854,8 +1853,8 @@ LV_API int lv_console_message(int session);
  */
 LV_API int lv_listen(int channels);
 /**
- * Reports the instance's avatar: position, orientation and appearance. Until it is called once the
- * bot is present but invisible.
+ * Reports the instance's avatar: position, orientation and appearance; call it after lv_enter
+ * and whenever the bot moves.
  * Reads LV_MY_X, LV_MY_Y, LV_MY_Z (centimetres), LV_MY_YAW, LV_MY_PITCH (tenths of a degree),
  * LV_MY_TYPE, LV_MY_GESTURE, LV_MY_ZONE and LV_MY_STATE; LV_MY_TYPE may be written back (a custom
  * avatar the world does not allow becomes 0). Reported again after an automatic re-entry. Others
@@ -1984,8 +1983,8 @@ LV_API int lv_address(int session);
  */
 LV_API int lv_object_add(void);
 /**
- * lv_object_add in another's name (caretakers): the object belongs to LV_OBJECT_OWNER and the
- * world tells that avatar.
+ * lv_object_add in another's name (caretakers): also carries LV_OBJECT_OWNER and the session
+ * of the avatar it is built for.
  * @param session the avatar's session.
  * @return as lv_object_add.
  */
