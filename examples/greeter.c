@@ -1,6 +1,6 @@
 /*
  * greeter: enters a world, welcomes everybody who arrives, answers "hello"
- * and leaves on Ctrl-C.
+ * (from people, not from other bots) and leaves on Ctrl-C.
  *
  *   LV_PASSWORD=secret greeter HOST PORT CITIZEN WORLD [NAME]
  *
@@ -50,7 +50,8 @@ static void on_chat(void) {
   const char *name = lv_string(LV_AVATAR_NAME);
   const char *text = lv_string(LV_CHAT_MESSAGE);
   printf("greeter: %s: %s\n", name, text);
-  if (mentions(text, "hello")) {
+  /* Bots ("[name]") get no answer: two greeters would answer each other for ever. */
+  if (name[0] != '[' && mentions(text, "hello")) {
     snprintf(line, sizeof line, "Hello, %s!", name);
     int rc = lv_say(line);
     if (rc) fprintf(stderr, "greeter: cannot answer (reason %d)\n", rc);

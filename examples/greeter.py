@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """greeter: enters a world, welcomes everybody who arrives, answers "hello"
-and leaves on Ctrl-C. The Python twin of greeter.c.
+(from people, not from other bots) and leaves on Ctrl-C. The Python twin of
+greeter.c.
 
     LV_PASSWORD=secret greeter.py HOST PORT CITIZEN WORLD [NAME]
 """
@@ -31,16 +32,25 @@ def main() -> int:
     bot.login_privilege_password = os.environ["LV_PASSWORD"]
     bot.login_name = name
 
+    def say(inst: lv.Instance, line: str) -> None:
+        # A refusal (401: more than 100 lines a second) costs the line, not the bot.
+        try:
+            inst.say(line)
+        except lv.Error as error:
+            print(f"greeter: cannot say {line!r}: {error}", file=sys.stderr, flush=True)
+
     @bot.on_event(lv.Event.AVATAR_ADD)
     def arrived(inst: lv.Instance) -> None:
         print(f"greeter: {inst.avatar_name} arrived", flush=True)
-        inst.say(f"Welcome to {world}, {inst.avatar_name}!")
+        say(inst, f"Welcome to {world}, {inst.avatar_name}!")
 
     @bot.on_event(lv.Event.CHAT)
     def chat(inst: lv.Instance) -> None:
-        print(f"greeter: {inst.avatar_name}: {inst.chat_message}", flush=True)
-        if "hello" in inst.chat_message.lower():
-            inst.say(f"Hello, {inst.avatar_name}!")
+        name, text = inst.avatar_name, inst.chat_message
+        print(f"greeter: {name}: {text}", flush=True)
+        # Bots ("[name]") get no answer: two greeters would answer each other for ever.
+        if not name.startswith("[") and "hello" in text.lower():
+            say(inst, f"Hello, {name}!")
 
     try:
         bot.login()

@@ -57,7 +57,16 @@ class Examples(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls) -> None:
-        cls.server = LvServer()
+        # Ann, a person the server plays, comes by every few seconds and says hello.
+        cls.server = LvServer("""
+[visitor Ann]
+world = Beta
+citizen = 9
+repeat = 3s
+at 1s arrive 100 0 100 0
+at 1500ms say hello everybody
+at 2500ms leave
+""")
         cls.server.start()
 
     @classmethod
@@ -82,24 +91,24 @@ class Examples(unittest.TestCase):
                                        or program.process.poll() is not None, lambda: lv.wait(50)),
                             program.lines)
             self.assertIn(f"greeter: in Beta as [{name}]", program.lines)
-            visitor = self.visitor("Visitor" + name)
+            # A silent bot watches; its own "hello" must go unanswered (bots do not answer bots).
+            witness = self.visitor("Witness" + name)
             heard: List[str] = []
             gone: List[str] = []
-            visitor.on_event(lv.Event.CHAT, lambda inst: heard.append(f"{inst.avatar_name}: {inst.chat_message}"))
-            visitor.on_event(lv.Event.AVATAR_DELETE, lambda inst: gone.append(inst.avatar_name))
-            visitor.my_x = 200
-            visitor.state_change()
-            welcome = f"[{name}]: Welcome to Beta, [Visitor{name}]!"
-            self.assertTrue(wait_until(lambda: welcome in heard, pump), (heard, program.lines))
-            visitor.say("Hello everybody")
-            answer = f"[{name}]: Hello, [Visitor{name}]!"
-            self.assertTrue(wait_until(lambda: answer in heard, pump), (heard, program.lines))
+            witness.on_event(lv.Event.CHAT, lambda inst: heard.append(f"{inst.avatar_name}: {inst.chat_message}"))
+            witness.on_event(lv.Event.AVATAR_DELETE, lambda inst: gone.append(inst.avatar_name))
+            witness.my_x = 200
+            witness.state_change()
+            witness.say("hello from a bot")
+            welcome, answer = f"[{name}]: Welcome to Beta, Ann!", f"[{name}]: Hello, Ann!"
+            self.assertTrue(wait_until(lambda: welcome in heard and answer in heard, pump), (heard, program.lines))
+            self.assertNotIn(f"[{name}]: Hello, [Witness{name}]!", heard)
             program.process.send_signal(signal.SIGINT)
             self.assertTrue(wait_until(lambda: f"[{name}]" in gone, pump), (gone, program.lines))
             self.assertEqual(program.finish(), 0, program.lines)
             self.assertEqual(program.lines[-1], "greeter: leaving")
-            self.assertIn(f"greeter: [Visitor{name}]: Hello everybody", program.lines)
-            print(f"\n--- {name} ---\n" + "\n".join(program.lines) + "\n--- heard by the visitor ---\n"
+            self.assertIn("greeter: Ann: hello everybody", program.lines)
+            print(f"\n--- {name} ---\n" + "\n".join(program.lines) + "\n--- heard by the witness ---\n"
                   + "\n".join(heard), file=sys.stderr)
         finally:
             if program.process.poll() is None:
