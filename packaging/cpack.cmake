@@ -1,6 +1,7 @@
 # Debian packages, one per install component:
 #   liblv1     the shared library (component lib)
-#   liblv-dev  lv.h, lv.pc, the CMake package, the liblv.so link (component dev)
+#   liblv-dev  lv.h, lv.pc, the CMake package, the liblv.so link, the HTML
+#              reference (component dev)
 #   corvane    the bot, its help pages and the example unit (component corvane)
 #   lvserver   the stand-in server (component lvserver)
 # `cpack -G DEB` in a build directory configured with -DCMAKE_INSTALL_PREFIX=/usr
@@ -55,7 +56,7 @@ The lv shared library speaks the platform's protocol to its universe, world,
 transfer and voice servers behind a flat C interface.")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "development files of the lv library
 lv.h, lv.pc and the CMake package (find_package(lv) gives lv::lv) for
-building programs against liblv.")
+building programs against liblv, and the library's HTML reference.")
 set(CPACK_DEBIAN_CORVANE_DESCRIPTION "unattended world-keeper bot for the Lumivale platform
 Corvane greets visitors, answers chat from an editable dictionary and keeps
 a world by itself, in a Qt window or with --headless. Includes its help
@@ -70,7 +71,7 @@ include(CPack)
 cpack_add_component(lib DISPLAY_NAME "lv library"
   DESCRIPTION "The lv shared library: the platform's protocol behind a flat C interface.")
 cpack_add_component(dev DISPLAY_NAME "lv development files" DEPENDS lib
-  DESCRIPTION "lv.h, pkg-config and CMake package files for building against lv.")
+  DESCRIPTION "lv.h, pkg-config and CMake package files for building against lv, and its HTML reference.")
 cpack_add_component(corvane DISPLAY_NAME "Corvane" DEPENDS lib
   DESCRIPTION "Unattended world-keeper bot with a Qt window or --headless, its help pages and systemd units (corvane.service, corvane@.service).")
 cpack_add_component(lvserver DISPLAY_NAME "lvserver"

@@ -1,5 +1,6 @@
-/*
- * lv.h - the public interface of the lv library.
+/**
+ * @file lv.h
+ * The public interface of the lv library (see the overview page for the life of an instance).
  *
  * lv speaks the virtual-world platform's protocol to its universe, world,
  * transfer and voice servers. It starts no thread: the caller pumps it with
@@ -28,6 +29,10 @@
 #include <uchar.h>
 #endif
 
+/**
+ * @def LV_API
+ * Marks the library's exports; empty for callers.
+ */
 #if defined(LV_BUILDING_LIBRARY)
 #define LV_API __attribute__((visibility("default")))
 #else
@@ -38,38 +43,106 @@
 extern "C" {
 #endif
 
-/* The build number of this library; lv_init accepts callers of 65 to LV_BUILD. */
+/** The build number of this library; lv_init accepts callers of 65 to LV_BUILD. */
 #define LV_BUILD 132
+/**
+ * The oldest caller build lv_init accepts.
+ */
 #define LV_BUILD_MINIMUM 65
+/**
+ * The universe port lv_create uses when given none.
+ */
 #define LV_DEFAULT_PORT 6670
-/* The universe lv_create uses when given no host: a local server. */
+/** The universe lv_create uses when given no host: a local server. */
 #define LV_DEFAULT_UNIVERSE_HOST "localhost"
-/* LV_WORLD_OBJECT_PATH of a world that names no object server of its own. */
+/** LV_WORLD_OBJECT_PATH of a world that names no object server of its own. */
 #define LV_DEFAULT_OBJECT_PATH "http://objects.lumivale.example/default/"
+/**
+ * The code page for lv_string_set_MBCS_codepage under which narrow strings are UTF-8, passed
+ * through unchanged.
+ */
 #define LV_CODEPAGE_UTF8 65001
 
+/**
+ * An instance: one client identity with its own attributes, handlers and connections (universe,
+ * world, transfer, voice). Opaque; compare handles for equality only.
+ */
 typedef struct lv_instance *lv_handle;
+/**
+ * An event handler. It takes no arguments: it reads the event's attributes (lv_int, lv_string,
+ * ...) of the current instance, which is the instance the event came from.
+ */
 typedef void (*lv_event_fn)(void);
+/**
+ * A callback: called with the reason code of the reply to an earlier request (0 for success); the
+ * reply's attributes are already set.
+ */
 typedef void (*lv_callback_fn)(int reason);
+/**
+ * A sink for the library's diagnostic lines (lv_debug_callback_set).
+ */
 typedef void (*lv_debug_fn)(const char *line);
 
-/* Attribute value types, as lv_attrib_type returns them. */
+/** Attribute value types, as lv_attrib_type returns them. */
 enum lv_type {
   LV_TYPE_INT = 0,
-  LV_TYPE_STRING = 1,     /* under 256 characters */
-  LV_TYPE_TEXT = 2,       /* under 1001 characters */
+  LV_TYPE_STRING = 1,     /**< under 256 characters */
+  LV_TYPE_TEXT = 2,       /**< under 1001 characters */
   LV_TYPE_BOOL = 3,
   LV_TYPE_FLOAT = 4,
-  LV_TYPE_SHORT_DATA = 5, /* under 256 bytes */
-  LV_TYPE_DATA = 6        /* at most 65000 bytes */
+  LV_TYPE_SHORT_DATA = 5, /**< under 256 bytes */
+  LV_TYPE_DATA = 6        /**< at most 65000 bytes */
 };
 
+/**
+ * The longest value of an LV_TYPE_STRING attribute, in bytes (narrow) or UTF-16 units (wide).
+ */
 #define LV_MAX_STRING 255
+/**
+ * The longest value of an LV_TYPE_TEXT attribute.
+ */
 #define LV_MAX_TEXT 1000
+/**
+ * The longest block of an LV_TYPE_SHORT_DATA attribute.
+ */
 #define LV_MAX_SHORT_DATA 255
+/**
+ * The longest block of an LV_TYPE_DATA attribute.
+ */
 #define LV_MAX_DATA 65000
 
 /* Attribute numbers. The order is the wire order: never reorder. */
+/**
+ * Attribute numbers: the typed values each instance carries (lv_attrib_type tells the type;
+ * lv_attrib_name and lv_attrib_find_by_name map numbers and names).
+ * Requests read their arguments from attributes and replies and events deliver their data in
+ * attributes. The attributes a handler reads are those written for its message: copy what must be
+ * kept. By prefix:
+ * - LV_LOGIN_: what lv_login sends (LV_LOGIN_OWNER citizen number, LV_LOGIN_NAME bot name,
+ * LV_LOGIN_PRIVILEGE_PASSWORD).
+ * - LV_UNIVERSE_: the universe's settings (LV_EVENT_UNIVERSE_ATTRIBUTES;
+ * lv_universe_attributes_change).
+ * - LV_CITIZEN_: a citizen record (lv_citizen_attributes_by_name and the other citizen
+ * operations).
+ * - LV_WORLD_: the world's settings, 212 of them numbered 0 to 211 for lv_world_attribute_get
+ * (LV_EVENT_WORLD_ATTRIBUTES; lv_world_attributes_change); the _CAPABILITY ones are what this
+ * client may do there; the _RIGHT ones are rights texts.
+ * - LV_MY_: this client's own avatar, sent by lv_state_change.
+ * - LV_AVATAR_: the avatar an avatar event or request concerns (session, name, position in
+ * centimetres, yaw in tenths of a degree, citizen, ...).
+ * - LV_CHAT_: a chat line (LV_EVENT_CHAT) and the targets of lv_say.
+ * - LV_CELL_, LV_OBJECT_, LV_QUERY_COMPLETE: objects, cells and property queries (lv_query,
+ * lv_object_add, ...).
+ * - LV_LICENSE_, LV_WORLDLIST_, LV_USERLIST_, LV_EJECT_, LV_EJECTION_, LV_BOTGRAM_, LV_JOIN_,
+ * LV_CAV_: universe administration and services.
+ * - LV_SERVER_: world-server administration (lv_server_admin). LV_TERRAIN_: terrain. LV_ENTITY_:
+ * movers. LV_HUD_ELEMENT_: heads-up display. LV_LASER_BEAM_: laser beams. LV_BOTMENU_: bot menus.
+ * LV_CONSOLE_, LV_URL_, LV_TELEPORT_, LV_SOUND_NAME, LV_CAMERA_, LV_TOOLBAR_, LV_CLICKED_: the
+ * presence operations and their events.
+ * - LV_DISCONNECT_REASON: the reason of a disconnect event.
+ * - LV_TELEGRAM_, LV_CONTACT_, LV_REGISTER_, LV_FILE_, LV_XFER_, LV_VOIP_DATA, LV_SHOP*,
+ * LV_PURCHASE_, LV_DLG_: services this library does not provide; kept for numbering.
+ */
 enum lv_attribute {
   LV_LOGIN_NAME = 0,
   LV_LOGIN_PASSWORD = 1,
@@ -691,6 +764,43 @@ enum lv_attribute {
 };
 
 /* Events: handlers take no arguments. Slots 54-58 and 60-64 exist but nothing raises them. */
+/**
+ * Events: things the servers announce. Install handlers with lv_event_set (every instance) or
+ * lv_instance_event_set (one instance); they run inside lv_wait on its thread, with the instance
+ * current, and read the attributes listed here. Only events with a handler are sent by the world.
+ * - LV_EVENT_AVATAR_ADD: an avatar comes into view; LV_AVATAR_SESSION, LV_AVATAR_NAME,
+ * LV_AVATAR_X, _Y, _Z, _YAW, _PITCH, _TYPE, _GESTURE, _STATE, _VERSION, _CITIZEN, _PRIVILEGE,
+ * _ZONE.
+ * - LV_EVENT_AVATAR_CHANGE: an avatar moves or changes; as AVATAR_ADD without version, citizen and
+ * privilege, plus LV_AVATAR_LOCK, LV_AVATAR_FLAGS.
+ * - LV_EVENT_AVATAR_DELETE: an avatar leaves; LV_AVATAR_SESSION, LV_AVATAR_NAME.
+ * - LV_EVENT_CELL_BEGIN, LV_EVENT_CELL_OBJECT, LV_EVENT_CELL_END: one cell of a property query or
+ * cell walk; LV_CELL_X, LV_CELL_Z, LV_CELL_SEQUENCE, LV_CELL_SIZE, then the object attributes per
+ * object.
+ * - LV_EVENT_CHAT: a chat line; LV_CHAT_SESSION, LV_AVATAR_NAME, LV_CHAT_MESSAGE, LV_CHAT_TYPE (0
+ * said, 1 broadcast, 2 whispered), LV_CHAT_CHANNEL, LV_CHAT_CITIZEN.
+ * - LV_EVENT_OBJECT_ADD, LV_EVENT_OBJECT_DELETE: an object built, changed or removed by someone;
+ * LV_CELL_X, LV_CELL_Z, LV_CELL_SEQUENCE, LV_OBJECT_SESSION and the object attributes.
+ * - LV_EVENT_UNIVERSE_ATTRIBUTES, LV_EVENT_WORLD_ATTRIBUTES: settings arrive; the LV_UNIVERSE_ or
+ * LV_WORLD_ attributes.
+ * - LV_EVENT_UNIVERSE_DISCONNECT, LV_EVENT_WORLD_DISCONNECT: a connection is lost or refused
+ * (LV_DISCONNECT_REASON); the library reconnects by itself inside lv_wait.
+ * - LV_EVENT_WORLD_INFO, LV_EVENT_USER_INFO: one entry of lv_world_list or lv_user_list.
+ * - LV_EVENT_OBJECT_CLICK, LV_EVENT_OBJECT_SELECT, LV_EVENT_OBJECT_BUMP, LV_EVENT_AVATAR_CLICK,
+ * LV_EVENT_URL, LV_EVENT_URL_CLICK, LV_EVENT_TELEPORT, LV_EVENT_CONSOLE_MESSAGE, LV_EVENT_NOISE,
+ * LV_EVENT_CAMERA, LV_EVENT_TOOLBAR_CLICK, LV_EVENT_AVATAR_RELOAD: what the matching presence
+ * operation of another client does; LV_AVATAR_SESSION and LV_AVATAR_NAME name the actor.
+ * - LV_EVENT_BOTGRAM, LV_EVENT_JOIN, LV_EVENT_CAV_DEFINITION_CHANGE,
+ * LV_EVENT_WORLD_CAV_DEFINITION_CHANGE, LV_EVENT_BOTMENU: universe and world services.
+ * - LV_EVENT_ADMIN_WORLD_INFO, LV_EVENT_ADMIN_WORLD_DELETE: world-server administration.
+ * - LV_EVENT_TERRAIN_BEGIN, LV_EVENT_TERRAIN_DATA, LV_EVENT_TERRAIN_END, LV_EVENT_TERRAIN_CHANGED:
+ * terrain.
+ * - LV_EVENT_ENTITY_ADD, _CHANGE, _DELETE, _RIDER_ADD, _RIDER_DELETE, _RIDER_CHANGE, _LINKS:
+ * movers. LV_EVENT_HUD_CLICK, _CREATE, _DESTROY, _CLEAR: heads-up display. LV_EVENT_LASER_BEAM:
+ * laser beams.
+ * - LV_EVENT_SEND_FILE, LV_EVENT_CONTACT_STATE, LV_EVENT_TELEGRAM, LV_EVENT_VOIP_DATA,
+ * LV_EVENT_XFER_DISCONNECT: services this library does not provide.
+ */
 enum lv_event {
   LV_EVENT_AVATAR_ADD = 0,
   LV_EVENT_AVATAR_CHANGE = 1,
@@ -751,6 +861,14 @@ enum lv_event {
 };
 
 /* Callbacks: handlers receive the reply's reason code. Slots 12-14 and 45-56 are unnamed. */
+/**
+ * Callbacks: the outcome of a request made without waiting. While an operation's callback is set
+ * (lv_callback_set, lv_instance_callback_set) the operation returns 0 at once and the reply later
+ * calls the callback, inside lv_wait, with its reason code; while it is not set the operation
+ * waits for the reply. Each operation's comment names its callback. LV_CALLBACK_CREATE,
+ * LV_CALLBACK_LOGIN, LV_CALLBACK_ENTER and LV_CALLBACK_ADMIN make lv_create, lv_login, lv_enter
+ * and lv_server_admin asynchronous.
+ */
 enum lv_callback {
   LV_CALLBACK_CREATE = 0,
   LV_CALLBACK_LOGIN = 1,
@@ -798,13 +916,30 @@ enum lv_callback {
 };
 
 /* Reason codes. */
+/**
+ * Reason codes: what every export that can fail returns and what callbacks receive; 0 is success.
+ * - 1 to 139: universe and world refusals (for example 3 no such citizen, 27 no such world, 32
+ * unauthorized, 59 bot limit exceeded, 66 no such ejection).
+ * - 100 to 139 and 203 to 315: name, object and building refusals (101 no such object, 110 no
+ * right to build, 300 encroaches, 301 object type invalid).
+ * - 401 to 492: the library's own codes: 401 not yet (rate limits), 402 timeout, 439 no connection
+ * (not logged in or not in a world), 444 not initialized, 445 no instance, 448 invalid attribute,
+ * 449 type mismatch, 450 string too long, 451 read only, 464 query in progress, 466 ejected, 471
+ * connection lost, 474 not available (an export this library does not provide).
+ * - 493 to 509: proxy codes (lv_proxy_set): 499 proxy authentication failed, 501 cant resolve
+ * proxy host, 503 proxy response too large, 504 invalid proxy response, 508 proxy authentication
+ * required (no login set), 509 proxy connection closed during negotiation; 500 cant resolve
+ * universe host; 505 invalid argument.
+ * - 511 to 519: registration and custom avatars. lv_zip and lv_unzip add LV_RC_ZIP_OFFSET to
+ * zlib's codes.
+ */
 enum lv_reason {
   LV_RC_SUCCESS = 0,
   LV_RC_CITIZENSHIP_EXPIRED = 1,
   LV_RC_LAND_LIMIT_EXCEEDED = 2,
   LV_RC_NO_SUCH_CITIZEN = 3,
   LV_RC_UNABLE_TO_FIND_OLD_ELEMENT = 4,
-  LV_RC_MESSAGE_LENGTH_BAD = 4, /* what the library means by 4 */
+  LV_RC_MESSAGE_LENGTH_BAD = 4, /**< what the library means by 4 */
   LV_RC_LICENSE_PASSWORD_CONTAINS_SPACE = 5,
   LV_RC_PASSWORD_TOO_LONG = 6,
   LV_RC_LICENSE_PASSWORD_TOO_SHORT = 7,
@@ -1071,77 +1206,476 @@ enum lv_reason {
    the instance is discarded without raising anything. lv_tick counts
    milliseconds since lv_init on a monotonic clock: setting the system's time
    moves neither it nor lv_wait's deadlines. */
+/**
+ * The build number of this library.
+ * Needs no lv_init and takes no lock.
+ * @return LV_BUILD (132).
+ */
 LV_API int lv_sdk_build(void);
+/**
+ * Initialises the library for a caller compiled against build.
+ * Calling it again while initialised starts over: every instance is released and both global
+ * handler tables are cleared. Call it once, before anything else, on the thread that will pump
+ * lv_wait.
+ * @param build the caller's LV_BUILD; 65 to 132 are accepted.
+ * @return 0, or 454 (version mismatch) for a build outside 65 to 132 (nothing changes then).
+ */
 LV_API int lv_init(int build);
+/**
+ * lv_init with a local address to bind outgoing connections to.
+ * The address is stored even when the build is refused.
+ * @param build as for lv_init.
+ * @param address IPv4 address in network byte order; 0 binds to none.
+ * @return as lv_init.
+ */
 LV_API int lv_init_bind(int build, uint32_t address);
+/**
+ * Shuts the library down: releases every instance at once and leaves no instance current.
+ * The handler tables, the debug hook and the bind address are kept for a later lv_init.
+ */
 LV_API void lv_term(void);
+/**
+ * Creates an instance and connects it to a universe; the new instance becomes current.
+ * Without LV_CALLBACK_CREATE the call blocks until the universe has answered (up to about 20 s).
+ * With it the call returns once the attempt has started and the outcome arrives as that callback
+ * during lv_wait (404 when the universe cannot be reached within 30 s).
+ * @param host universe host name; NULL or "" means LV_DEFAULT_UNIVERSE_HOST.
+ * @param port universe port; below 1 or above 65535 means LV_DEFAULT_PORT.
+ * @param instance receives the handle on success; may be NULL.
+ * @return 0; 444 not initialised; 500 the host does not resolve; 402 timeout; another code when
+ *     the connection fails (the previous current instance is current again and nothing is left
+ *     behind).
+ */
 LV_API int lv_create(const char *host, int port, lv_handle *instance);
+/**
+ * lv_create with a UTF-16 host name.
+ * @param host universe host name in UTF-16; NULL or empty means the default.
+ * @param port as for lv_create.
+ * @param instance receives the handle on success; may be NULL.
+ * @return as lv_create.
+ */
 LV_API int lv_createW(const char16_t *host, int port, lv_handle *instance);
+/**
+ * lv_create with an address instead of a host name (no name lookup).
+ * @param address IPv4 address of the universe in network byte order.
+ * @param port as for lv_create.
+ * @param instance receives the handle on success; may be NULL.
+ * @return as lv_create, without 500.
+ */
 LV_API int lv_create_resolved(uint32_t address, int port, lv_handle *instance);
+/**
+ * Destroys the current instance: its connections close at once and it raises nothing more.
+ * Its memory is released at the start of the next lv_wait pass, the next lv_create outside a pass,
+ * lv_instance_wait on it, lv_init or lv_term. A handler may destroy its own instance. The most
+ * recently created other live instance becomes current, or none.
+ * @return 0, or 445 when there is no current instance.
+ */
 LV_API int lv_destroy(void);
+/**
+ * The current instance.
+ * @return its handle, or NULL when none is current.
+ */
 LV_API lv_handle lv_instance(void);
+/**
+ * Makes an instance current; every per-instance export acts on the current instance.
+ * @param instance a handle from lv_create or lv_server_admin, or NULL for none.
+ * @return 0; 444 not initialised; 445 the handle is not (or no longer) in the instance list.
+ */
 LV_API int lv_instance_set(lv_handle instance);
+/**
+ * The caller's pointer stored with the current instance.
+ * @return the pointer, or NULL when not initialised or without a current instance.
+ */
 LV_API void *lv_user_data(void);
+/**
+ * Stores a pointer of the caller's with the current instance (the library never reads it).
+ * @param data any pointer.
+ * @return 0, 444 or 445.
+ */
 LV_API int lv_user_data_set(void *data);
+/**
+ * The universe session number of the current instance.
+ * @return the session number while its universe login is valid, else 0.
+ */
 LV_API int lv_session(void);
+/**
+ * Milliseconds since the last lv_init, on a monotonic clock.
+ * Needs no lv_init and takes no lock; the library's rate limits and waits use it.
+ * @return the milliseconds.
+ */
 LV_API uint64_t lv_tick(void);
+/**
+ * The next output of the library's shared 32-bit random generator (also used for object numbers).
+ * Needs no lv_init and takes no lock.
+ * @return a 32-bit random number.
+ */
 LV_API uint32_t lv_random(void);
+/**
+ * Reverses the four bytes of a value (network to host order on this machine).
+ * @param value the value.
+ * @return value with its bytes reversed.
+ */
 LV_API uint32_t lv_ntohl(uint32_t value);
+/**
+ * Compresses a block with zlib at level 9.
+ * Needs at least one instance in the instance list.
+ * @param dest output buffer.
+ * @param dest_len in: the size of dest; out: the bytes produced.
+ * @param source input block.
+ * @param source_len bytes in source, at least 1.
+ * @return 0; 445 without any instance; 5505 for a NULL pointer or an empty source; otherwise
+ *     zlib's error plus LV_RC_ZIP_OFFSET (4995: dest too small).
+ */
 LV_API int lv_zip(void *dest, unsigned long *dest_len, const void *source, unsigned long source_len);
+/**
+ * Decompresses a block made by lv_zip (or any zlib stream).
+ * @param dest output buffer.
+ * @param dest_len in: the size of dest; out: the bytes produced.
+ * @param source compressed block.
+ * @param source_len bytes in source, at least 1.
+ * @return as lv_zip.
+ */
 LV_API int lv_unzip(void *dest, unsigned long *dest_len, const void *source, unsigned long source_len);
+/**
+ * Converts UTF-8 to UTF-16, whatever the code page setting.
+ * @param utf8 the text; NULL gives "".
+ * @return the UTF-16 text in the calling thread's ring, valid for 16 further wide conversions on
+ *     that thread.
+ */
 LV_API const char16_t *lv_string_to_unicode(const char *utf8);
+/**
+ * Converts UTF-16 to UTF-8, whatever the code page setting.
+ * @param text the UTF-16 text; NULL gives "".
+ * @return the UTF-8 text in the calling thread's ring, valid for 16 further narrow conversions on
+ *     that thread.
+ */
 LV_API const char *lv_string_from_unicode(const char16_t *text);
+/**
+ * Chooses the code page of every narrow string argument and result.
+ * 0 is the locale's character set, LV_CODEPAGE_UTF8 (65001) passes UTF-8 through unchanged (what
+ * most callers want), any other number is that Windows code page through iconv. Takes no lock.
+ * @param codepage the code page.
+ * @return codepage.
+ */
 LV_API int lv_string_set_MBCS_codepage(int codepage);
+/**
+ * Takes the library's global recursive lock for the calling thread, to make several calls in a row
+ * from a thread other than the one pumping lv_wait without another thread's call coming between
+ * them.
+ * Pair each call with one lv_thread_lock_release before calling it again on the same thread.
+ */
 LV_API void lv_thread_lock_aquire(void);
+/**
+ * Leaves the lock taken by lv_thread_lock_aquire on this thread; does nothing when this thread
+ * holds none.
+ */
 LV_API void lv_thread_lock_release(void);
+/**
+ * Installs a sink for the library's diagnostic lines (protocol and socket trouble, one line per
+ * call); never called for what a caller must act on.
+ * Takes no lock. The hook is copied into instances created afterwards.
+ * @param hook the sink, or NULL for none.
+ * @return 0.
+ */
 LV_API int lv_debug_callback_set(lv_debug_fn hook);
+/**
+ * A value the library stores for callers and never uses itself. Takes no lock.
+ * @return the value last given to lv_connection_set.
+ */
 LV_API int lv_connection(void);
+/**
+ * Stores the value lv_connection returns. Takes no lock.
+ * @param value any value.
+ * @return 0.
+ */
 LV_API int lv_connection_set(int value);
+/**
+ * Kept for callers of older builds; does nothing.
+ * @return 0.
+ */
 LV_API int lv_connection_state(void);
+/**
+ * Kept for callers of older builds; does nothing (contact lists are not provided).
+ * @param citizen ignored.
+ * @return 0.
+ */
 LV_API int lv_contact_add(int citizen);
+/**
+ * Kept for callers of older builds; does nothing: synchronous waits last about 10 s.
+ * @param milliseconds ignored.
+ */
 LV_API void lv_login_timeout_set(int milliseconds);
 
 /* ---- Present but not provided: each returns LV_RC_NOT_AVAILABLE ---- */
+/**
+ * Not provided by this library.
+ * @param afk ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_afk_set(int afk);
+/**
+ * Not provided by this library (contact lists).
+ * @param name ignored.
+ * @param options ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_contact_add_by_name(const char *name, int options);
+/**
+ * Not provided by this library (contact lists).
+ * @param name ignored.
+ * @param options ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_contact_add_by_nameW(const char16_t *name, int options);
+/**
+ * Not provided by this library (contact lists).
+ * @param citizen ignored.
+ * @param options ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_contact_change(int citizen, int options);
+/**
+ * Not provided by this library (contact lists).
+ * @param citizen ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_contact_delete(int citizen);
+/**
+ * Not provided by this library (contact lists).
+ * @return 474 (not available).
+ */
 LV_API int lv_contact_list(void);
+/**
+ * Not provided by this library (registration of new citizens).
+ * @return 474 (not available).
+ */
 LV_API int lv_immigrate(void);
+/**
+ * Not provided by this library.
+ * @return 474 (not available).
+ */
 LV_API int lv_password_send(void);
+/**
+ * Switches a proxy on for every connection made after the call (connections already open keep
+ * their path).
+ * A bare host or one with an "http://" prefix is an HTTP proxy, reached with CONNECT; a
+ * "socks5://" prefix makes it a SOCKS5 proxy. When the proxy asks for a login, the user and
+ * password of lv_proxy_set_login are given. Proxy trouble ends the connection with one of the
+ * codes 493 to 509: 501 the proxy host does not resolve, 499 authentication failed, 508
+ * authentication required and no login set, 503 response too large, 504 malformed response, 509
+ * the proxy closed the connection during negotiation.
+ * @param host proxy host, with an optional "http://" or "socks5://" prefix; NULL or "" switches
+ *     the proxy off.
+ * @param port proxy port (with a NULL host, 0).
+ * @return 0, or a reason code for a host or port it refuses.
+ */
 LV_API int lv_proxy_set(const char *host, int port);
+/**
+ * lv_proxy_set with a UTF-16 host.
+ * @param host proxy host in UTF-16; NULL or empty switches the proxy off.
+ * @param port proxy port.
+ * @return as lv_proxy_set.
+ */
 LV_API int lv_proxy_setW(const char16_t *host, int port);
+/**
+ * lv_proxy_set with an HTTP proxy given by address (no name lookup).
+ * @param address IPv4 address in network byte order; 0 switches the proxy off.
+ * @param port proxy port.
+ * @return as lv_proxy_set.
+ */
 LV_API int lv_proxy_set_resolved(uint32_t address, int port);
+/**
+ * Not provided by this library (registration of new citizens).
+ * @return 474 (not available).
+ */
 LV_API int lv_register(void);
+/**
+ * Not provided by this library (file transfer between avatars).
+ * @param session ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_send_file(int session);
+/**
+ * Not provided by this library (file transfer between avatars).
+ * @param session ignored.
+ * @param accept ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_send_file_reply(int session, int accept);
+/**
+ * Not provided by this library (telegrams).
+ * @return 474 (not available).
+ */
 LV_API int lv_telegram_send(void);
+/**
+ * Not provided by this library (telegrams).
+ * @return 474 (not available).
+ */
 LV_API int lv_telegram_sendW(void);
+/**
+ * Not provided by this library (tunnels); use lv_proxy_set.
+ * @param host ignored.
+ * @param port ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_tunnel_set(const char *host, int port);
+/**
+ * Not provided by this library (tunnels); use lv_proxy_setW.
+ * @param host ignored.
+ * @param port ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_tunnel_setW(const char16_t *host, int port);
+/**
+ * Not provided by this library (tunnels); use lv_proxy_set_resolved.
+ * @param address ignored.
+ * @param port ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_tunnel_set_resolved(uint32_t address, int port);
+/**
+ * Not provided by this library (voice).
+ * @param data ignored.
+ * @param length ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_voip_data(const void *data, int length);
+/**
+ * Not provided by this library (voice).
+ * @param name ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_voip_group_set(const char *name);
+/**
+ * Not provided by this library (voice).
+ * @param name ignored.
+ * @return 474 (not available).
+ */
 LV_API int lv_voip_group_setW(const char16_t *name);
 
 /* ---- Attributes ---- */
+/**
+ * The value type of an attribute.
+ * @param attribute an lv_attribute number.
+ * @return an lv_type (0 to 6); -444 when not initialised or without a current instance; -448 for a
+ *     number outside 0 to 615.
+ */
 LV_API int lv_attrib_type(int attribute);
+/**
+ * The name of an attribute, as spelt in lv_attribute ("LV_LOGIN_NAME").
+ * @param attribute an lv_attribute number.
+ * @return the name, owned by the instance; "Unknown Attribute" for a number outside 0 to 615; ""
+ *     when not initialised or without a current instance.
+ */
 LV_API const char *lv_attrib_name(int attribute);
+/**
+ * lv_attrib_name in UTF-16.
+ * @param attribute an lv_attribute number.
+ * @return the name in the thread's wide ring.
+ */
 LV_API const char16_t *lv_attrib_nameW(int attribute);
+/**
+ * The number of the attribute with this exact name (case matters).
+ * @param name an attribute name such as "LV_AVATAR_NAME".
+ * @return the number; -1 when no attribute has that name or name is NULL or ""; -444 when not
+ *     ready.
+ */
 LV_API int lv_attrib_find_by_name(const char *name);
+/**
+ * lv_attrib_find_by_name with a UTF-16 name.
+ * @param name an attribute name in UTF-16.
+ * @return as lv_attrib_find_by_name.
+ */
 LV_API int lv_attrib_find_by_nameW(const char16_t *name);
+/**
+ * Reads an integer or boolean attribute of the current instance.
+ * @param attribute an lv_attribute number.
+ * @return the value; 0 for any other type, a number out of range, or when not ready.
+ */
 LV_API int lv_int(int attribute);
+/**
+ * Writes an integer or boolean attribute of the current instance (a boolean stores 1 for any non-
+ * zero value).
+ * Operations read their arguments from attributes: set them, then call the operation.
+ * @param attribute an lv_attribute number.
+ * @param value the value.
+ * @return 0; 444; 445; 451 read only (or a number out of range); 449 the attribute is of another
+ *     type.
+ */
 LV_API int lv_int_set(int attribute, int value);
+/**
+ * Reads a boolean (or integer) attribute of the current instance.
+ * @param attribute an lv_attribute number.
+ * @return the value; 0 for another type or a number out of range; 444 not initialised; 445 no
+ *     current instance.
+ */
 LV_API int lv_bool(int attribute);
+/**
+ * Writes a boolean attribute: 1 for any non-zero value. Same as lv_int_set.
+ * @param attribute an lv_attribute number.
+ * @param value the value.
+ * @return as lv_int_set.
+ */
 LV_API int lv_bool_set(int attribute, int value);
+/**
+ * Reads a float attribute of the current instance.
+ * @param attribute an lv_attribute number.
+ * @return the value; 0 for another type, a number out of range, or when not ready.
+ */
 LV_API double lv_float(int attribute);
+/**
+ * Writes a float attribute of the current instance.
+ * @param attribute an lv_attribute number.
+ * @param value the value.
+ * @return 0; 444; 445; 451 read only; 449 another type.
+ */
 LV_API int lv_float_set(int attribute, float value);
+/**
+ * Reads a string or text attribute of the current instance, in the caller's code page.
+ * With code page 65001 the stored string itself is returned, valid until the attribute is next
+ * written (also by the library inside lv_wait); otherwise a copy in the thread's ring.
+ * @param attribute an lv_attribute number.
+ * @return the text; "" when empty, out of range or not ready; for an attribute of another type
+ *     NULL (code page 65001) or "".
+ */
 LV_API const char *lv_string(int attribute);
+/**
+ * Reads a string or text attribute in UTF-16.
+ * @param attribute an lv_attribute number.
+ * @return the text in the thread's wide ring; "" for another type, out of range or not ready.
+ */
 LV_API const char16_t *lv_stringW(int attribute);
+/**
+ * Writes a string or text attribute of the current instance (a copy is kept).
+ * @param attribute an lv_attribute number.
+ * @param value the text in the caller's code page; NULL stores "".
+ * @return 0; 444; 445; 451 read only; 449 another type; 450 LV_MAX_STRING or LV_MAX_TEXT bytes
+ *     exceeded.
+ */
 LV_API int lv_string_set(int attribute, const char *value);
+/**
+ * lv_string_set with UTF-16 text; the limits count UTF-16 units.
+ * @param attribute an lv_attribute number.
+ * @param value the text in UTF-16; NULL stores "".
+ * @return as lv_string_set.
+ */
 LV_API int lv_string_setW(int attribute, const char16_t *value);
+/**
+ * Reads a data or short-data attribute of the current instance.
+ * @param attribute an lv_attribute number.
+ * @param length receives the block's length.
+ * @return the block, owned by the instance and valid until the attribute is next written; NULL
+ *     when empty, for another type, a NULL length or when not ready (length is then left alone).
+ */
 LV_API const void *lv_data(int attribute, int *length);
+/**
+ * Writes a data or short-data attribute of the current instance (the block is copied).
+ * @param attribute an lv_attribute number.
+ * @param data the block; NULL empties the attribute.
+ * @param length bytes in data; 0 empties the attribute.
+ * @return 0; 444; 445; 451 read only; 449 another type; 450 above LV_MAX_SHORT_DATA or
+ *     LV_MAX_DATA.
+ */
 LV_API int lv_data_set(int attribute, const void *data, unsigned length);
 
 /* ---- Events, callbacks and waiting ----
@@ -1152,59 +1686,406 @@ LV_API int lv_data_set(int attribute, const void *data, unsigned length);
    lv_wait(0) runs one pass; lv_wait(n > 0) runs passes until n milliseconds
    have passed, sleeping in between until data arrives, a timer of the
    library falls due or the time is up; lv_wait(n < 0) never returns. */
+/**
+ * Installs an event handler in the global table and in every existing instance.
+ * Handlers run only inside lv_wait, lv_instance_wait or a synchronous call, on that thread, with
+ * the instance the event came from current; they read the event's attributes. Setting or clearing
+ * a handler also tells the world server which events to send.
+ * @param event an lv_event number (0 to 64).
+ * @param handler the handler, or NULL to clear the slot.
+ * @return 0; 444; 448 for a number above 64.
+ */
 LV_API int lv_event_set(int event, lv_event_fn handler);
+/**
+ * The handler in an event slot of the current instance (of the global table when no instance is
+ * current).
+ * @param event an lv_event number.
+ * @return the handler, or NULL.
+ */
 LV_API lv_event_fn lv_event(int event);
+/**
+ * Installs an event handler for the current instance only.
+ * A later lv_event_set of the same slot overwrites it.
+ * @param event an lv_event number (0 to 64).
+ * @param handler the handler, or NULL to clear.
+ * @return 0; 444; 453 no current instance; 448 number out of range.
+ */
 LV_API int lv_instance_event_set(int event, lv_event_fn handler);
+/**
+ * Installs a callback in the global table and in every existing instance.
+ * A callback receives the reason code of the reply to a request. While an operation's callback is
+ * set the operation returns at once and its outcome arrives as the callback; while it is not, the
+ * operation waits for the reply (up to about 10 s) and returns its code.
+ * @param callback an lv_callback number (0 to 56).
+ * @param handler the callback, or NULL to clear (making the operation synchronous).
+ * @return 0; 444; 448 for a number above 56.
+ */
 LV_API int lv_callback_set(int callback, lv_callback_fn handler);
+/**
+ * The callback in a slot of the current instance (of the global table when no instance is
+ * current).
+ * @param callback an lv_callback number.
+ * @return the callback, or NULL.
+ */
 LV_API lv_callback_fn lv_callback(int callback);
+/**
+ * Installs a callback for the current instance only.
+ * @param callback an lv_callback number (0 to 56).
+ * @param handler the callback, or NULL.
+ * @return 0; 444; 453 no current instance; 448 number out of range.
+ */
 LV_API int lv_instance_callback_set(int callback, lv_callback_fn handler);
+/**
+ * Pumps the library: reads every instance's connections, runs the session timers (keep-alives,
+ * reconnection) and raises events and callbacks, on the calling thread.
+ * Destroyed instances are released at the start of each pass. After the call the instance that was
+ * current is current again, unless a handler created an instance or switched the current one.
+ * Called from a handler it returns at once and delivers nothing.
+ * @param milliseconds 0: one pass; above 0: passes until that time has passed, sleeping until data
+ *     arrives, a timer falls due or the time is up; below 0: never returns.
+ * @return 0, or 444 when not initialised.
+ */
 LV_API int lv_wait(int milliseconds);
+/**
+ * Runs one pass over one instance only (a destroyed one is released instead).
+ * @param instance the instance.
+ * @return 0; 444; 445 unknown handle; 401 called from inside a handler.
+ */
 LV_API int lv_instance_wait(lv_handle instance);
 
 /* ---- Sessions, chat and presence ---- */
+/**
+ * Logs the current instance in to its universe.
+ * Reads LV_LOGIN_OWNER (the citizen number the bot logs in under), LV_LOGIN_NAME (the bot's name,
+ * 2 to 20 characters, shown as [name]), LV_LOGIN_PRIVILEGE_PASSWORD (that citizen's privilege
+ * password, 4 to 16 characters), LV_LOGIN_EMAIL and LV_LOGIN_APPLICATION. Leaves any world first.
+ * The reply sets LV_CITIZEN_NUMBER and LV_LOGIN_PRIVILEGE_NAME; after it lv_session is non-zero.
+ * LV_EVENT_UNIVERSE_ATTRIBUTES follows.
+ * Needs a universe connection (lv_create). Raises LV_CALLBACK_LOGIN when that is set, else waits
+ * for the reply.
+ * @return 0; 439 no connection; 127 bad owner; 112, 113, 108, 109, 111 bad name; 128, 129 bad
+ *     password; 402 timeout; or the universe's code (for example 13 invalid password, 59 bot limit
+ *     exceeded).
+ */
 LV_API int lv_login(void);
+/**
+ * Enters a world: looks it up at the universe, connects to its world server and enters it.
+ * Reads LV_ENTER_GLOBAL (the global mode flag sent with the entry). The world's settings arrive
+ * first as LV_EVENT_WORLD_ATTRIBUTES. Call lv_state_change next to report where the bot stands. A
+ * lost world connection is entered again by itself inside lv_wait.
+ * Needs a universe login. Raises LV_CALLBACK_ENTER when that is set, else waits for the reply.
+ * @param world the world's name.
+ * @return 0; 439 not logged in; 402 timeout; or the code that refused the entry (27 no such world,
+ *     466 ejected, 467 not welcome, 465 world full).
+ */
 LV_API int lv_enter(const char *world);
+/**
+ * lv_enter with a UTF-16 world name.
+ * @param world the world's name in UTF-16.
+ * @return as lv_enter.
+ */
 LV_API int lv_enterW(const char16_t *world);
+/**
+ * Leaves the current world: closes the world connection (no disconnect event is raised) and stops
+ * re-entry.
+ * @return 0, or 439 when not in a world.
+ */
 LV_API int lv_exit(void);
+/**
+ * Says a line of chat in the world, as the instance's avatar; others receive it as LV_EVENT_CHAT.
+ * At most 100 lines (shared with lv_say_channel) per second; the 101st within a second is refused.
+ * Reads LV_CHAT_TARGET_TYPES. A notice: nothing answers it.
+ * Needs a world.
+ * @param text the line, in the caller's code page.
+ * @return 0; 439 not in a world; 4 empty text; 401 rate limit.
+ */
 LV_API int lv_say(const char *text);
+/**
+ * lv_say with UTF-16 text.
+ * @param text the line in UTF-16.
+ * @return as lv_say.
+ */
 LV_API int lv_sayW(const char16_t *text);
+/**
+ * Says a line of chat on a channel.
+ * @param text the line.
+ * @param channel 1 (plain chat, also 0), 2, 0x10, 0x20, 0x40, 0x80, 0x100, or 0x1000000 (universe-
+ *     wide, carried by the universe, only when logged in with LV_LOGIN_OWNER 1; reads
+ *     LV_CHAT_TARGET_SESSION and sets it back to 0).
+ * @return as lv_say; 505 for another channel.
+ */
 LV_API int lv_say_channel(const char *text, int channel);
+/**
+ * lv_say_channel with UTF-16 text.
+ * @param text the line in UTF-16.
+ * @param channel as for lv_say_channel.
+ * @return as lv_say_channel.
+ */
 LV_API int lv_say_channelW(const char16_t *text, int channel);
+/**
+ * Says a line to one avatar only. At most 100 whispers per second (a limit apart from lv_say's).
+ * Needs a world.
+ * @param session the avatar's session (LV_AVATAR_SESSION, LV_CHAT_SESSION).
+ * @param text the line.
+ * @return 0; 439; 4 empty text; 401 rate limit.
+ */
 LV_API int lv_whisper(int session, const char *text);
+/**
+ * lv_whisper with UTF-16 text.
+ * @param session the avatar's session.
+ * @param text the line in UTF-16.
+ * @return as lv_whisper.
+ */
 LV_API int lv_whisperW(int session, const char16_t *text);
+/**
+ * Shows a coloured message in an avatar's chat window.
+ * Reads LV_CONSOLE_MESSAGE, LV_CONSOLE_RED, LV_CONSOLE_GREEN, LV_CONSOLE_BLUE, LV_CONSOLE_BOLD and
+ * LV_CONSOLE_ITALICS. Needs a world.
+ * @param session the avatar's session; 0 for everybody.
+ * @return 0; 439; 4 empty message.
+ */
 LV_API int lv_console_message(int session);
+/**
+ * Chooses the chat channels to hear (plain chat is always heard).
+ * Needs a world connection.
+ * @param channels a mask of 0x2, 0x10, 0x20, 0x40, 0x80 and 0x100; other bits are dropped.
+ * @return 0, or 439.
+ */
 LV_API int lv_listen(int channels);
+/**
+ * Reports the instance's avatar: position, orientation and appearance; call it after lv_enter
+ * and whenever the bot moves.
+ * Reads LV_MY_X, LV_MY_Y, LV_MY_Z (centimetres), LV_MY_YAW, LV_MY_PITCH (tenths of a degree),
+ * LV_MY_TYPE, LV_MY_GESTURE, LV_MY_ZONE and LV_MY_STATE; LV_MY_TYPE may be written back (a custom
+ * avatar the world does not allow becomes 0). Reported again after an automatic re-entry. Others
+ * see LV_EVENT_AVATAR_ADD or LV_EVENT_AVATAR_CHANGE.
+ * Needs a world.
+ * @return 0, or 439.
+ */
 LV_API int lv_state_change(void);
+/**
+ * Teleports an avatar.
+ * Reads LV_TELEPORT_WORLD ("" for this world), LV_TELEPORT_X, LV_TELEPORT_Y, LV_TELEPORT_Z,
+ * LV_TELEPORT_YAW and LV_TELEPORT_WARP. The avatar receives LV_EVENT_TELEPORT. Needs a world.
+ * @param session the avatar's session.
+ * @return 0, or 439.
+ */
 LV_API int lv_teleport(int session);
+/**
+ * Changes another avatar's position and appearance (caretakers only).
+ * Reads LV_AVATAR_X, LV_AVATAR_Y, LV_AVATAR_Z, LV_AVATAR_YAW, LV_AVATAR_PITCH, LV_AVATAR_STATE,
+ * LV_AVATAR_TYPE, LV_AVATAR_GESTURE, LV_AVATAR_FLAGS and LV_AVATAR_LOCK. Needs a world.
+ * @param session the avatar's session.
+ * @return 0; 439; 32 not a caretaker (LV_WORLD_CARETAKER_CAPABILITY).
+ */
 LV_API int lv_avatar_set(int session);
+/**
+ * Tells everybody to reload an avatar's appearance (caretakers only); raises
+ * LV_EVENT_AVATAR_RELOAD elsewhere.
+ * @param citizen the avatar's citizen number.
+ * @param session the avatar's session.
+ * @return 0; 439; 32.
+ */
 LV_API int lv_avatar_reload(int citizen, int session);
+/**
+ * Asks where an avatar is (caretakers only); the answer sets the LV_AVATAR_ position attributes.
+ * Raises LV_CALLBACK_AVATAR_LOCATION when that is set, else waits for the reply. Needs a world.
+ * @param citizen the citizen number, or 0.
+ * @param session the session, or 0.
+ * @param name the avatar's name, or "".
+ * @return 0; 439; 32; 402; or the world's code.
+ */
 LV_API int lv_avatar_location(int citizen, int session, const char *name);
+/**
+ * lv_avatar_location with a UTF-16 name.
+ * @param citizen the citizen number, or 0.
+ * @param session the session, or 0.
+ * @param name the avatar's name in UTF-16.
+ * @return as lv_avatar_location.
+ */
 LV_API int lv_avatar_locationW(int citizen, int session, const char16_t *name);
+/**
+ * Clicks an avatar; the world raises LV_EVENT_AVATAR_CLICK for others. Needs a world.
+ * @param session the clicked avatar's session.
+ * @return 0, or 439.
+ */
 LV_API int lv_avatar_click(int session);
+/**
+ * Sends a web address to an avatar's browser (LV_EVENT_URL at the receiver).
+ * Reads LV_URL_TARGET_3D and LV_URL_POST. Needs a world.
+ * @param session the avatar's session; 0 for everybody.
+ * @param url the address.
+ * @param target the browser frame, or "".
+ * @return 0, or 439.
+ */
 LV_API int lv_url_send(int session, const char *url, const char *target);
+/**
+ * lv_url_send with UTF-16 texts.
+ * @param session the avatar's session.
+ * @param url the address in UTF-16.
+ * @param target the frame in UTF-16.
+ * @return as lv_url_send.
+ */
 LV_API int lv_url_sendW(int session, const char16_t *url, const char16_t *target);
+/**
+ * Reports a click on a web address in chat (LV_EVENT_URL_CLICK elsewhere). Needs a world.
+ * @param url the address, under 3003 bytes.
+ * @return 0; 439; 505 NULL or too long.
+ */
 LV_API int lv_url_click(const char *url);
+/**
+ * lv_url_click with a UTF-16 address.
+ * @param url the address in UTF-16.
+ * @return as lv_url_click.
+ */
 LV_API int lv_url_clickW(const char16_t *url);
+/**
+ * Plays a sound for an avatar (LV_EVENT_NOISE at the receiver). Reads LV_SOUND_NAME. Needs a
+ * world.
+ * @param session the avatar's session; 0 for everybody.
+ * @return 0, or 439.
+ */
 LV_API int lv_noise(int session);
+/**
+ * Sets an avatar's camera (LV_EVENT_CAMERA at the receiver).
+ * Reads LV_CAMERA_LOCATION_TYPE, LV_CAMERA_LOCATION_SESSION, LV_CAMERA_LOCATION_OBJECT,
+ * LV_CAMERA_TARGET_TYPE, LV_CAMERA_TARGET_SESSION and LV_CAMERA_TARGET_OBJECT. Needs a world.
+ * @param session the avatar's session.
+ * @return 0, or 439.
+ */
 LV_API int lv_camera_set(int session);
+/**
+ * Reports a click on a toolbar button (LV_EVENT_TOOLBAR_CLICK elsewhere). Reads LV_TOOLBAR_ID.
+ * Needs a world.
+ * @return 0, or 439.
+ */
 LV_API int lv_toolbar_click(void);
+/**
+ * Asks the world for an avatar's network address; the reply sets LV_AVATAR_SESSION and
+ * LV_AVATAR_ADDRESS.
+ * Raises LV_CALLBACK_ADDRESS when that is set, else waits for the reply. Needs a world.
+ * @param session the avatar's session.
+ * @return 0; 439; 402; or the world's code (67 no such session).
+ */
 LV_API int lv_address(int session);
 
 /* ---- Objects, property queries and cells ---- */
+/**
+ * Builds an object.
+ * Reads LV_OBJECT_X, LV_OBJECT_Y, LV_OBJECT_Z (centimetres), LV_OBJECT_YAW, LV_OBJECT_TILT,
+ * LV_OBJECT_ROLL, LV_OBJECT_TYPE, LV_OBJECT_CALLBACK_REFERENCE and the payload: LV_OBJECT_MODEL
+ * (required), LV_OBJECT_DESCRIPTION and LV_OBJECT_ACTION for type 0, LV_OBJECT_DATA for types 2 to
+ * 6. Writes a new random LV_OBJECT_NUMBER; the reply sets LV_OBJECT_ID, LV_CELL_X and LV_CELL_Z.
+ * Others see LV_EVENT_OBJECT_ADD.
+ * Raises LV_CALLBACK_OBJECT_RESULT when that is set, else waits for the reply. Needs a world.
+ * @return 0; 439; 301 object type or payload invalid; 402; or the world's code (310 no build
+ *     rights, 300 encroaches).
+ */
 LV_API int lv_object_add(void);
+/**
+ * lv_object_add in another's name (caretakers): also carries LV_OBJECT_OWNER and the session
+ * of the avatar it is built for.
+ * @param session the avatar's session.
+ * @return as lv_object_add.
+ */
 LV_API int lv_object_add_session(int session);
+/**
+ * Loads an object as it was (caretakers): as lv_object_add, with LV_OBJECT_OWNER and
+ * LV_OBJECT_BUILD_TIMESTAMP taken as given.
+ * @return as lv_object_add.
+ */
 LV_API int lv_object_load(void);
+/**
+ * Changes an object: it is found by LV_OBJECT_OLD_NUMBER with LV_OBJECT_OLD_X and LV_OBJECT_OLD_Z
+ * (or by LV_OBJECT_ID when the old number is 0) and gets the position, orientation,
+ * LV_OBJECT_OWNER and payload read as by lv_object_add, and a new LV_OBJECT_NUMBER.
+ * Raises LV_CALLBACK_OBJECT_RESULT when that is set, else waits. Needs a world.
+ * @return as lv_object_add.
+ */
 LV_API int lv_object_change(void);
+/**
+ * Deletes an object, found by LV_OBJECT_NUMBER with LV_OBJECT_X and LV_OBJECT_Z (or by
+ * LV_OBJECT_ID when the number is 0). Others see LV_EVENT_OBJECT_DELETE.
+ * Raises LV_CALLBACK_OBJECT_RESULT when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code (101 no such object, 102 not the owner).
+ */
 LV_API int lv_object_delete(void);
+/**
+ * lv_object_delete in another's name (caretakers).
+ * @param session the avatar's session.
+ * @return as lv_object_delete.
+ */
 LV_API int lv_object_delete_session(int session);
+/**
+ * Asks the world for one object, found as by lv_object_delete; the reply fills the object
+ * attributes.
+ * Raises LV_CALLBACK_OBJECT_QUERY when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code.
+ */
 LV_API int lv_object_query(void);
+/**
+ * Clicks an object found by LV_OBJECT_NUMBER and the cells of LV_OBJECT_X and LV_OBJECT_Z (or
+ * LV_OBJECT_ID); others see LV_EVENT_OBJECT_CLICK.
+ * Reads LV_OBJECT_SYNC and LV_OBJECT_SESSION_TO and sets both back to 0. Needs a world.
+ * @return 0, or 439.
+ */
 LV_API int lv_object_click(void);
+/**
+ * Bumps into an object, found as by lv_object_click; others see LV_EVENT_OBJECT_BUMP. Needs a
+ * world.
+ * @return 0, or 439.
+ */
 LV_API int lv_object_bump(void);
+/**
+ * Selects an object, found as by lv_object_click; others see LV_EVENT_OBJECT_SELECT. Needs a
+ * world.
+ * @return 0, or 439.
+ */
 LV_API int lv_object_select(void);
+/**
+ * Deletes every object of the world (caretakers).
+ * Raises LV_CALLBACK_DELETE_ALL_OBJECTS when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code.
+ */
 LV_API int lv_delete_all_objects(void);
+/**
+ * Asks for the objects of the 3 x 3 sectors around a sector (a property query).
+ * The world answers cell by cell: LV_EVENT_CELL_BEGIN (LV_CELL_X, LV_CELL_Z, LV_CELL_SEQUENCE,
+ * LV_CELL_SIZE), LV_EVENT_CELL_OBJECT for each object (the object attributes), LV_EVENT_CELL_END;
+ * a cell's events are all delivered inside one dispatch. The answer ends with LV_QUERY_COMPLETE
+ * false (ask again with the updated sequence numbers for the rest) or true. A sector is 8 x 8
+ * cells of 10 m; see lv_sector_from_cell.
+ * Raises LV_CALLBACK_QUERY when that is set; otherwise waits and delivers the cell events inside
+ * the call. Needs a world.
+ * @param sector_x the middle sector's x.
+ * @param sector_z the middle sector's z.
+ * @param sequence the sequence numbers the caller holds for the 9 sectors, row by row; 0 to get
+ *     everything (the world sends only sectors that changed).
+ * @return 0; 439; 464 a query is in progress; 402; 471.
+ */
 LV_API int lv_query(int sector_x, int sector_z, int sequence[3][3]);
+/**
+ * lv_query over the 5 x 5 sectors around a sector.
+ * @param sector_x the middle sector's x.
+ * @param sector_z the middle sector's z.
+ * @param sequence the sequence numbers held for the 25 sectors; 0 to get everything.
+ * @return as lv_query.
+ */
 LV_API int lv_query_5x5(int sector_x, int sector_z, int sequence[5][5]);
+/**
+ * Walks the world's cells one at a time: each call delivers one cell as LV_EVENT_CELL_BEGIN,
+ * LV_EVENT_CELL_OBJECT and LV_EVENT_CELL_END.
+ * Reads LV_CELL_ITERATOR (0 to start) and LV_CELL_COMBINE; the reply sets LV_CELL_ITERATOR for the
+ * next call.
+ * Raises LV_CALLBACK_CELL_RESULT when that is set, else waits. Needs a world.
+ * @return 0; 439; 464 a walk step is in progress; 402; or the world's code.
+ */
 LV_API int lv_cell_next(void);
+/**
+ * The sector of a cell (sector 0 holds cells -4 to 3). Needs no lv_init and takes no lock.
+ * @param cell a cell coordinate (a coordinate divided by 1000, rounded down).
+ * @return the sector coordinate.
+ */
 LV_API int lv_sector_from_cell(int cell);
 
 /* ---- World administration ----
@@ -1212,61 +2093,380 @@ LV_API int lv_sector_from_cell(int cell);
  * LV_WORLD_ATTRIBUTE_TEXT_SIZE bytes (narrow) or units (wide), terminator
  * included; a text that would not fit whole gives 450 and "".
  * lv_world_attribute_set refuses with 450 what it cannot store whole. */
+/**
+ * The room lv_world_attribute_get and lv_world_attribute_getW need, terminator included.
+ */
 #define LV_WORLD_ATTRIBUTE_TEXT_SIZE 769
+/**
+ * Sends every world setting (the LV_WORLD_ attributes as they now stand in this instance) to the
+ * world (caretakers); the world sends them again to everybody as LV_EVENT_WORLD_ATTRIBUTES.
+ * Change settings with lv_world_attribute_set or the attribute setters first. Needs a world.
+ * @return 0, or 439.
+ */
 LV_API int lv_world_attributes_change(void);
+/**
+ * Shows the world's visible settings, as held by this instance, to one avatar (caretakers). Needs
+ * a world.
+ * @param session the avatar's session.
+ * @return 0, or 439.
+ */
 LV_API int lv_world_attributes_send(int session);
+/**
+ * Resets the world's settings to the server's defaults (caretakers).
+ * Raises LV_CALLBACK_ATTRIBUTES_RESET when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code.
+ */
 LV_API int lv_world_attributes_reset(void);
+/**
+ * Sets one world setting by its number, from text; nothing is sent until
+ * lv_world_attributes_change.
+ * Integers in decimal, booleans "Y" or "N", floats as decimals, the two passwords as hexadecimal.
+ * @param setting the setting's number, 0 to 211.
+ * @param value the text, under 256 bytes.
+ * @return 0; 444; 445; 448 number out of range; 450 too long; 451 read only.
+ */
 LV_API int lv_world_attribute_set(int setting, const char *value);
+/**
+ * lv_world_attribute_set with UTF-16 text.
+ * @param setting the setting's number, 0 to 211.
+ * @param value the text in UTF-16.
+ * @return as lv_world_attribute_set.
+ */
 LV_API int lv_world_attribute_setW(int setting, const char16_t *value);
+/**
+ * Reads one world setting by its number, as text.
+ * @param setting the setting's number, 0 to 211.
+ * @param read_only receives 1 for a setting the world owns, else 0; may be NULL.
+ * @param value receives the text; room for LV_WORLD_ATTRIBUTE_TEXT_SIZE bytes.
+ * @return 0; 444; 445; 448 number out of range; 17 NULL value; 450 the text does not fit ("" is
+ *     written).
+ */
 LV_API int lv_world_attribute_get(int setting, int *read_only, char *value);
+/**
+ * lv_world_attribute_get in UTF-16.
+ * @param setting the setting's number, 0 to 211.
+ * @param read_only receives 1 for a read-only setting, else 0; may be NULL.
+ * @param value receives the text; room for LV_WORLD_ATTRIBUTE_TEXT_SIZE units.
+ * @return as lv_world_attribute_get.
+ */
 LV_API int lv_world_attribute_getW(int setting, int *read_only, char16_t *value);
+/**
+ * Whether a rights text grants a citizen, computed locally.
+ * A rights text lists citizen numbers and ranges separated by commas or blanks: "*" everybody,
+ * "1~100" a range, "-50" denies 50, "0" tourists; citizen 1 is always granted. Needs an instance
+ * in the instance list but no lv_init.
+ * @param citizen the citizen number.
+ * @param rights the rights text.
+ * @return 1 granted, 0 not.
+ */
 LV_API int lv_check_right(int citizen, const char *rights);
+/**
+ * lv_check_right with a UTF-16 rights text.
+ * @param citizen the citizen number.
+ * @param rights the rights text in UTF-16.
+ * @return 1 granted, 0 not.
+ */
 LV_API int lv_check_rightW(int citizen, const char16_t *rights);
+/**
+ * Whether a rights text grants everybody ("*").
+ * @param rights the rights text.
+ * @return 1 or 0.
+ */
 LV_API int lv_check_right_all(const char *rights);
+/**
+ * lv_check_right_all with a UTF-16 rights text.
+ * @param rights the rights text in UTF-16.
+ * @return 1 or 0.
+ */
 LV_API int lv_check_right_allW(const char16_t *rights);
+/**
+ * Whether the current world's rights setting grants a citizen, as last received from the world.
+ * @param citizen the citizen number.
+ * @param right the rights attribute, for example LV_WORLD_BUILD_RIGHT or LV_WORLD_EJECT_RIGHT.
+ * @return 1 granted, 0 not (also for any other attribute or when not ready).
+ */
 LV_API int lv_has_world_right(int citizen, int right);
+/**
+ * Whether the current world's rights setting grants everybody.
+ * @param right the rights attribute.
+ * @return 1 or 0.
+ */
 LV_API int lv_has_world_right_all(int right);
+/**
+ * Ejects an avatar from the world (eject right or caretakers).
+ * Reads LV_EJECT_SESSION and LV_EJECT_DURATION (seconds). A notice. Needs a world.
+ * @return 0, or 439.
+ */
 LV_API int lv_world_eject(void);
+/**
+ * Adds an ejection to the world's database.
+ * Reads LV_EJECTION_TYPE, LV_EJECTION_ADDRESS, LV_EJECTION_EXPIRATION_TIME and
+ * LV_EJECTION_COMMENT.
+ * Raises LV_CALLBACK_WORLD_EJECTION_RESULT when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code (32 unauthorized).
+ */
 LV_API int lv_world_ejection_add(void);
+/**
+ * Deletes the ejection of LV_EJECTION_TYPE and LV_EJECTION_ADDRESS.
+ * Raises LV_CALLBACK_WORLD_EJECTION_RESULT when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code (66 no such ejection).
+ */
 LV_API int lv_world_ejection_delete(void);
+/**
+ * Looks up the ejection of LV_EJECTION_TYPE and LV_EJECTION_ADDRESS; the reply sets the
+ * LV_EJECTION_ attributes.
+ * Raises LV_CALLBACK_WORLD_EJECTION when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code (66 no such ejection).
+ */
 LV_API int lv_world_ejection_lookup(void);
+/**
+ * The ejection after LV_EJECTION_ADDRESS; call it again with the address received until it answers
+ * non-zero.
+ * Raises LV_CALLBACK_WORLD_EJECTION when that is set, else waits. Needs a world.
+ * @return as lv_world_ejection_lookup.
+ */
 LV_API int lv_world_ejection_next(void);
+/**
+ * The ejection before LV_EJECTION_ADDRESS.
+ * Raises LV_CALLBACK_WORLD_EJECTION when that is set, else waits. Needs a world.
+ * @return as lv_world_ejection_lookup.
+ */
 LV_API int lv_world_ejection_previous(void);
+/**
+ * Makes the world reload its object registry (caretakers).
+ * Raises LV_CALLBACK_RELOAD_REGISTRY when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code.
+ */
 LV_API int lv_world_reload_registry(void);
+/**
+ * Puts a citizen into an instance of the world (caretakers); the reply sets LV_AVATAR_CITIZEN and
+ * LV_AVATAR_WORLD_INSTANCE.
+ * Raises LV_CALLBACK_WORLD_INSTANCE when that is set, else waits. Needs a world.
+ * @param citizen the citizen number.
+ * @param instance the world instance.
+ * @return 0; 439; 32 not a caretaker; 402; or the world's code.
+ */
 LV_API int lv_world_instance_set(int citizen, int instance);
+/**
+ * Asks which instance of the world a citizen is in (caretakers); the reply sets LV_AVATAR_CITIZEN
+ * and LV_AVATAR_WORLD_INSTANCE.
+ * Raises LV_CALLBACK_WORLD_INSTANCE when that is set, else waits. Needs a world.
+ * @param citizen the citizen number.
+ * @return as lv_world_instance_set.
+ */
 LV_API int lv_world_instance_get(int citizen);
 
 /* ---- Universe administration ---- */
+/**
+ * Looks up a citizen by name; the reply sets the LV_CITIZEN_ attributes (passwords only for the
+ * administrator).
+ * Raises LV_CALLBACK_CITIZEN_ATTRIBUTES when that is set, else waits. Needs a universe login.
+ * @param name the citizen's name.
+ * @return 0; 439; 108 to 113 bad name; 402; or the universe's code (3 no such citizen).
+ */
 LV_API int lv_citizen_attributes_by_name(const char *name);
+/**
+ * lv_citizen_attributes_by_name with a UTF-16 name.
+ * @param name the citizen's name in UTF-16.
+ * @return as lv_citizen_attributes_by_name.
+ */
 LV_API int lv_citizen_attributes_by_nameW(const char16_t *name);
+/**
+ * Looks up a citizen by number; the reply sets the LV_CITIZEN_ attributes.
+ * Raises LV_CALLBACK_CITIZEN_ATTRIBUTES when that is set, else waits. Needs a universe login.
+ * @param citizen the citizen number.
+ * @return 0; 439; 402; or the universe's code (3 no such citizen).
+ */
 LV_API int lv_citizen_attributes_by_number(int citizen);
+/**
+ * Not offered: looking citizens up by e-mail is refused.
+ * @param email ignored.
+ * @return 32 (unauthorized).
+ */
 LV_API int lv_citizen_attributes_by_email(const char *email);
+/**
+ * The citizen after LV_CITIZEN_NUMBER (universe administrator only).
+ * Raises LV_CALLBACK_CITIZEN_ATTRIBUTES when that is set, else waits. Needs a universe login.
+ * @return 0; 439; 474 not the administrator; 402; or the universe's code.
+ */
 LV_API int lv_citizen_next(void);
+/**
+ * The citizen before LV_CITIZEN_NUMBER (universe administrator only).
+ * Raises LV_CALLBACK_CITIZEN_ATTRIBUTES when that is set, else waits. Needs a universe login.
+ * @return as lv_citizen_next.
+ */
 LV_API int lv_citizen_previous(void);
+/**
+ * Adds a citizen from the LV_CITIZEN_ attributes (universe administrator only); the reply sets
+ * LV_CITIZEN_NUMBER.
+ * Raises LV_CALLBACK_CITIZEN_RESULT when that is set, else waits. Needs a universe login.
+ * @return 0; 439; 474; 108 to 116 bad name or password; 402; or the universe's code (107 name
+ *     already used).
+ */
 LV_API int lv_citizen_add(void);
+/**
+ * Changes the citizen LV_CITIZEN_NUMBER from the LV_CITIZEN_ attributes (the administrator, or the
+ * citizen itself).
+ * Raises LV_CALLBACK_CITIZEN_RESULT when that is set, else waits. Needs a universe login.
+ * @return as lv_citizen_add; 128, 129 bad privilege password.
+ */
 LV_API int lv_citizen_change(void);
+/**
+ * Deletes a citizen (universe administrator only).
+ * Raises LV_CALLBACK_CITIZEN_RESULT when that is set, else waits. Needs a universe login.
+ * @param citizen the citizen number.
+ * @return 0; 439; 474; 402; or the universe's code.
+ */
 LV_API int lv_citizen_delete(int citizen);
+/**
+ * Looks up a world licence by name (universe administrator only); the reply sets the LV_LICENSE_
+ * attributes.
+ * Raises LV_CALLBACK_LICENSE_ATTRIBUTES when that is set, else waits. Needs a universe login.
+ * @param name the world's name.
+ * @return 0; 439; 474; 402; or the universe's code (34 no such license).
+ */
 LV_API int lv_license_attributes(const char *name);
+/**
+ * lv_license_attributes with a UTF-16 name.
+ * @param name the world's name in UTF-16.
+ * @return as lv_license_attributes.
+ */
 LV_API int lv_license_attributesW(const char16_t *name);
+/**
+ * The licence after LV_LICENSE_NAME (administrator only).
+ * Raises LV_CALLBACK_LICENSE_ATTRIBUTES when that is set, else waits.
+ * @return as lv_license_attributes.
+ */
 LV_API int lv_license_next(void);
+/**
+ * The licence before LV_LICENSE_NAME (administrator only).
+ * Raises LV_CALLBACK_LICENSE_ATTRIBUTES when that is set, else waits.
+ * @return as lv_license_attributes.
+ */
 LV_API int lv_license_previous(void);
+/**
+ * Adds a world licence from the LV_LICENSE_ attributes (administrator only).
+ * Raises LV_CALLBACK_LICENSE_RESULT when that is set, else waits. Needs a universe login.
+ * @return 0; 439; 474; 402; or the universe's code.
+ */
 LV_API int lv_license_add(void);
+/**
+ * Changes the licence LV_LICENSE_NAME from the LV_LICENSE_ attributes (administrator only).
+ * Raises LV_CALLBACK_LICENSE_RESULT when that is set, else waits.
+ * @return as lv_license_add.
+ */
 LV_API int lv_license_change(void);
+/**
+ * Deletes a world licence (administrator only).
+ * Raises LV_CALLBACK_LICENSE_RESULT when that is set, else waits.
+ * @param name the world's name.
+ * @return as lv_license_add.
+ */
 LV_API int lv_license_delete(const char *name);
+/**
+ * lv_license_delete with a UTF-16 name.
+ * @param name the world's name in UTF-16.
+ * @return as lv_license_add.
+ */
 LV_API int lv_license_deleteW(const char16_t *name);
+/**
+ * Adds a universe-wide ejection of LV_EJECTION_ADDRESS until LV_EJECTION_EXPIRATION_TIME, with
+ * LV_EJECTION_COMMENT.
+ * Raises LV_CALLBACK_UNIVERSE_EJECTION_RESULT when that is set, else waits. Needs a universe
+ * login.
+ * @return 0; 439; 402; or the universe's code (32 unauthorized).
+ */
 LV_API int lv_universe_ejection_add(void);
+/**
+ * Deletes the universe-wide ejection of LV_EJECTION_ADDRESS.
+ * Raises LV_CALLBACK_UNIVERSE_EJECTION_RESULT when that is set, else waits.
+ * @return as lv_universe_ejection_add; 66 no such ejection.
+ */
 LV_API int lv_universe_ejection_delete(void);
+/**
+ * Looks up the universe-wide ejection of LV_EJECTION_ADDRESS; the reply sets the LV_EJECTION_
+ * attributes.
+ * Raises LV_CALLBACK_UNIVERSE_EJECTION when that is set, else waits. Needs a universe login.
+ * @return 0; 439; 402; or the universe's code (66 no such ejection).
+ */
 LV_API int lv_universe_ejection_lookup(void);
+/**
+ * The universe-wide ejection after LV_EJECTION_ADDRESS.
+ * Raises LV_CALLBACK_UNIVERSE_EJECTION when that is set, else waits.
+ * @return as lv_universe_ejection_lookup.
+ */
 LV_API int lv_universe_ejection_next(void);
+/**
+ * The universe-wide ejection before LV_EJECTION_ADDRESS.
+ * Raises LV_CALLBACK_UNIVERSE_EJECTION when that is set, else waits.
+ * @return as lv_universe_ejection_lookup.
+ */
 LV_API int lv_universe_ejection_previous(void);
+/**
+ * Sends the LV_UNIVERSE_ settings of this instance to the universe (administrator only); everybody
+ * logged in receives LV_EVENT_UNIVERSE_ATTRIBUTES. A notice. Needs a universe login.
+ * @return 0; 439; 32 not the administrator.
+ */
 LV_API int lv_universe_attributes_change(void);
+/**
+ * Asks for the list of running worlds: LV_EVENT_WORLD_INFO for each (LV_WORLDLIST_NAME,
+ * LV_WORLDLIST_STATUS, LV_WORLDLIST_USERS, LV_WORLDLIST_RATING, LV_WORLDLIST_BOTS), then the end
+ * with LV_WORLDLIST_MORE; while that is true call it again for the rest.
+ * Raises LV_CALLBACK_WORLD_LIST when that is set, else waits. Needs a universe login.
+ * @return 0; 439; 402; or the universe's code.
+ */
 LV_API int lv_world_list(void);
+/**
+ * Asks for the list of users online: LV_EVENT_USER_INFO for each (the LV_USERLIST_ attributes),
+ * then the end with LV_USERLIST_MORE; while that is true call it again.
+ * Raises LV_CALLBACK_USER_LIST when that is set, else waits. Needs a universe login.
+ * @return 0; 439; 402; or the universe's code.
+ */
 LV_API int lv_user_list(void);
+/**
+ * Sends a botgram (a message between programs) to the logins of citizen LV_BOTGRAM_TO:
+ * LV_BOTGRAM_TEXT and LV_BOTGRAM_TYPE. They receive LV_EVENT_BOTGRAM. At most 32 per second.
+ * Raises LV_CALLBACK_BOTGRAM_RESULT when that is set, else waits. Needs a universe login.
+ * @return 0; 439; 401 rate limit; 402; or the universe's code (138 sent to none).
+ */
 LV_API int lv_botgram_send(void);
+/**
+ * Asks a citizen where they are, to join them; the citizen receives LV_EVENT_JOIN and its answer
+ * raises LV_CALLBACK_JOIN (LV_JOIN_WORLD, LV_JOIN_X, LV_JOIN_Y, LV_JOIN_Z, LV_JOIN_YAW). Needs a
+ * universe login.
+ * @param citizen the citizen number.
+ * @return 0, or 439.
+ */
 LV_API int lv_join(int citizen);
+/**
+ * Answers a join request (LV_EVENT_JOIN) with LV_JOIN_WORLD, LV_JOIN_X, LV_JOIN_Y, LV_JOIN_Z and
+ * LV_JOIN_YAW. Needs a universe login.
+ * @param citizen the citizen who asked (LV_JOIN_CITIZEN).
+ * @param reason 0 to accept, or a refusal code (250 join refused).
+ * @return 0, or 439.
+ */
 LV_API int lv_join_reply(int citizen, int reason);
+/**
+ * Asks the universe for a custom avatar definition; the reply sets LV_CAV_CITIZEN, LV_CAV_SESSION
+ * and LV_CAV_DEFINITION.
+ * Raises LV_CALLBACK_CAV when that is set, else waits. Needs a universe login.
+ * @param citizen the citizen number.
+ * @param session the session, or 0.
+ * @return 0; 439; 402; or the universe's code (516 no such cav).
+ */
 LV_API int lv_cav_request(int citizen, int session);
+/**
+ * Stores LV_CAV_DEFINITION as the custom avatar of LV_CAV_CITIZEN and LV_CAV_SESSION at the
+ * universe.
+ * Raises LV_CALLBACK_CAV_RESULT when that is set, else waits. Needs a universe login.
+ * @return 0; 439; 402; or the universe's code.
+ */
 LV_API int lv_cav_change(void);
+/**
+ * Deletes the universe's custom avatar of LV_CAV_CITIZEN and LV_CAV_SESSION.
+ * Raises LV_CALLBACK_CAV_RESULT when that is set, else waits.
+ * @return as lv_cav_change.
+ */
 LV_API int lv_cav_delete(void);
 
 /* ---- World-server administration ----
@@ -1274,38 +2474,232 @@ LV_API int lv_cav_delete(void);
    administration port; with LV_CALLBACK_ADMIN set it returns 0 at once (the
    instance is already listed and current) and the login outcome arrives as
    that callback. A refused or failed login releases the instance. */
+/**
+ * Creates an instance logged in to a world server's administration port (no universe); it becomes
+ * current and counts as in a world.
+ * With LV_CALLBACK_ADMIN set it returns 0 at once (the instance is already listed and current) and
+ * the login outcome arrives as that callback; otherwise it waits up to about 12 s. A refused or
+ * failed login releases the instance.
+ * @param host the world server's host; it must resolve.
+ * @param port its administration port.
+ * @param password the administration password.
+ * @param instance receives the handle on success; may be NULL.
+ * @return 0; 444; 500 host does not resolve; 402 timeout; 13 invalid password; or the connection's
+ *     code.
+ */
 LV_API int lv_server_admin(const char *host, int port, const char *password, lv_handle *instance);
+/**
+ * lv_server_admin with UTF-16 texts.
+ * @param host the host in UTF-16.
+ * @param port the administration port.
+ * @param password the password in UTF-16.
+ * @param instance receives the handle on success; may be NULL.
+ * @return as lv_server_admin.
+ */
 LV_API int lv_server_adminW(const char16_t *host, int port, const char16_t *password, lv_handle *instance);
+/**
+ * Lists the worlds of the world server after LV_SERVER_ID: LV_EVENT_ADMIN_WORLD_INFO for each,
+ * then the end with LV_SERVER_MORE.
+ * Raises LV_CALLBACK_ADMIN_WORLD_LIST when that is set, else waits. Needs an lv_server_admin
+ * instance.
+ * @return 0; 439; 402; or the server's code.
+ */
 LV_API int lv_server_world_list(void);
+/**
+ * Adds a world from LV_SERVER_ENABLED, LV_SERVER_NAME, LV_SERVER_PASSWORD, LV_SERVER_REGISTRY and
+ * LV_SERVER_CARETAKERS; the reply sets LV_SERVER_ID, LV_SERVER_INSTANCE and LV_SERVER_NAME.
+ * Raises LV_CALLBACK_ADMIN_WORLD_RESULT when that is set, else waits. Needs an lv_server_admin
+ * instance.
+ * @return 0; 439; 402; or the server's code.
+ */
 LV_API int lv_server_world_add(void);
+/**
+ * Changes a world from the same attributes as lv_server_world_add.
+ * Raises LV_CALLBACK_ADMIN_WORLD_RESULT when that is set, else waits.
+ * @param id the world's id (LV_SERVER_ID).
+ * @return as lv_server_world_add.
+ */
 LV_API int lv_server_world_change(int id);
+/**
+ * Deletes a world (every administrator sees LV_EVENT_ADMIN_WORLD_DELETE).
+ * Raises LV_CALLBACK_ADMIN_WORLD_RESULT when that is set, else waits.
+ * @param id the world's id.
+ * @return as lv_server_world_add.
+ */
 LV_API int lv_server_world_delete(int id);
+/**
+ * Adds an instance to a world.
+ * Raises LV_CALLBACK_ADMIN_WORLD_RESULT when that is set, else waits.
+ * @param id the world's id.
+ * @param instance the instance number.
+ * @return as lv_server_world_add.
+ */
 LV_API int lv_server_world_instance_add(int id, int instance);
+/**
+ * Deletes an instance of a world.
+ * Raises LV_CALLBACK_ADMIN_WORLD_RESULT when that is set, else waits.
+ * @param id the world's id.
+ * @param instance the instance number.
+ * @return as lv_server_world_add.
+ */
 LV_API int lv_server_world_instance_delete(int id, int instance);
+/**
+ * Starts a world.
+ * Raises LV_CALLBACK_ADMIN_WORLD_RESULT when that is set, else waits.
+ * @param id the world's id.
+ * @return as lv_server_world_add.
+ */
 LV_API int lv_server_world_start(int id);
+/**
+ * Stops a world (the avatars in it are disconnected).
+ * Raises LV_CALLBACK_ADMIN_WORLD_RESULT when that is set, else waits.
+ * @param id the world's id.
+ * @return as lv_server_world_add.
+ */
 LV_API int lv_server_world_stop(int id);
+/**
+ * Selects the world that further administration requests concern.
+ * Raises LV_CALLBACK_ADMIN_WORLD_RESULT when that is set, else waits.
+ * @param id the world's id.
+ * @return as lv_server_world_add.
+ */
 LV_API int lv_server_world_set(int id);
+/**
+ * Asks for the world named LV_SERVER_NAME (or of id LV_SERVER_ID); the reply sets LV_SERVER_ID,
+ * LV_SERVER_INSTANCE and LV_SERVER_NAME.
+ * Raises LV_CALLBACK_ADMIN_WORLD_RESULT when that is set, else waits.
+ * @return as lv_server_world_add.
+ */
 LV_API int lv_server_world_get(void);
+/**
+ * Selects the instance of the selected world.
+ * Raises LV_CALLBACK_ADMIN_WORLD_RESULT when that is set, else waits.
+ * @param instance the instance number.
+ * @return as lv_server_world_add.
+ */
 LV_API int lv_server_world_instance_set(int instance);
 
 /* ---- Movers, HUD, laser beams, world custom avatars, bot menus ----
    Movers and laser beams need the world's caretaker capability (else 32).
    LV_BOTMENU_QUESTION and LV_BOTMENU_ANSWER are lists of numbers separated
    by blanks or commas. */
+/**
+ * Sets a mover's state and model (caretakers); others see LV_EVENT_ENTITY_CHANGE. A notice. Needs
+ * a world.
+ * @param entity the mover's id (LV_ENTITY_ID).
+ * @param state its new state.
+ * @param model its model number.
+ * @return 0; 439; 32 not a caretaker.
+ */
 LV_API int lv_mover_set_state(int entity, int state, int model);
+/**
+ * Moves a mover (caretakers); others see LV_EVENT_ENTITY_CHANGE. Needs a world.
+ * @param entity the mover's id.
+ * @param x position, centimetres.
+ * @param y altitude, centimetres.
+ * @param z position, centimetres.
+ * @param yaw tenths of a degree.
+ * @param pitch tenths of a degree.
+ * @param roll tenths of a degree.
+ * @return 0; 439; 32.
+ */
 LV_API int lv_mover_set_position(int entity, int x, int y, int z, int yaw, int pitch, int roll);
+/**
+ * Puts an avatar on a mover (caretakers); others see LV_EVENT_ENTITY_RIDER_ADD. Needs a world.
+ * @param entity the mover's id.
+ * @param session the avatar's session.
+ * @param distance distance from the mover's centre.
+ * @param angle angle around the centre.
+ * @param y_delta height above the mover.
+ * @param yaw_delta yaw relative to the mover.
+ * @param pitch_delta pitch relative to the mover.
+ * @return 0; 439; 32.
+ */
 LV_API int lv_mover_rider_add(int entity, int session, int distance, int angle, int y_delta, int yaw_delta, int pitch_delta);
+/**
+ * Changes a rider's place on a mover (caretakers); others see LV_EVENT_ENTITY_RIDER_CHANGE.
+ * @param entity the mover's id.
+ * @param session the avatar's session.
+ * @param distance distance from the mover's centre.
+ * @param angle angle around the centre.
+ * @param y_delta height above the mover.
+ * @param yaw_delta yaw relative to the mover.
+ * @param pitch_delta pitch relative to the mover.
+ * @return 0; 439; 32.
+ */
 LV_API int lv_mover_rider_change(int entity, int session, int distance, int angle, int y_delta, int yaw_delta, int pitch_delta);
+/**
+ * Takes an avatar off a mover (caretakers); others see LV_EVENT_ENTITY_RIDER_DELETE.
+ * @param entity the mover's id.
+ * @param session the avatar's session.
+ * @return 0; 439; 32.
+ */
 LV_API int lv_mover_rider_delete(int entity, int session);
+/**
+ * Asks for the objects linked to a mover (caretakers); they arrive as LV_EVENT_ENTITY_LINKS.
+ * @param entity the mover's id.
+ * @return 0; 439; 32.
+ */
 LV_API int lv_mover_links(int entity);
+/**
+ * Creates a heads-up display element on an avatar's screen from the LV_HUD_ELEMENT_ attributes
+ * (LV_HUD_ELEMENT_SESSION names the avatar).
+ * Raises LV_CALLBACK_HUD_RESULT when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code (90 too many elements).
+ */
 LV_API int lv_hud_create(void);
+/**
+ * Reports a click on the HUD element LV_HUD_ELEMENT_ID at LV_HUD_ELEMENT_CLICK_X, _Y and _Z; its
+ * maker sees LV_EVENT_HUD_CLICK. Needs a world.
+ * @return 0, or 439.
+ */
 LV_API int lv_hud_click(void);
+/**
+ * Removes one HUD element of this instance's making from an avatar's screen. Needs a world.
+ * @param session the avatar's session.
+ * @param id the element's id.
+ * @return 0, or 439.
+ */
 LV_API int lv_hud_destroy(int session, int id);
+/**
+ * Removes every HUD element of this instance's making from an avatar's screen. Needs a world.
+ * @param session the avatar's session.
+ * @return 0, or 439.
+ */
 LV_API int lv_hud_clear(int session);
+/**
+ * Draws a laser beam from the LV_LASER_BEAM_ attributes (caretakers); others see
+ * LV_EVENT_LASER_BEAM. Needs a world.
+ * @return 0; 439; 32.
+ */
 LV_API int lv_laser_beam(void);
+/**
+ * Asks the world for one of its custom avatar definitions; the reply sets LV_CAV_CITIZEN,
+ * LV_CAV_SESSION and LV_CAV_DEFINITION.
+ * Raises LV_CALLBACK_WORLD_CAV when that is set, else waits. Needs a world.
+ * @param citizen the citizen number.
+ * @param session the session, or 0.
+ * @return 0; 439; 402; or the world's code.
+ */
 LV_API int lv_world_cav_request(int citizen, int session);
+/**
+ * Stores LV_CAV_DEFINITION as the world's custom avatar of LV_CAV_CITIZEN and LV_CAV_SESSION.
+ * Raises LV_CALLBACK_WORLD_CAV_RESULT when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code.
+ */
 LV_API int lv_world_cav_change(void);
+/**
+ * Deletes the world's custom avatar of LV_CAV_CITIZEN and LV_CAV_SESSION.
+ * Raises LV_CALLBACK_WORLD_CAV_RESULT when that is set, else waits.
+ * @return as lv_world_cav_change.
+ */
 LV_API int lv_world_cav_delete(void);
+/**
+ * Sends a bot menu to the avatar LV_BOTMENU_TO_SESSION: LV_BOTMENU_QUESTION and LV_BOTMENU_ANSWER
+ * (lists of numbers). The answer arrives as LV_EVENT_BOTMENU.
+ * Raises LV_CALLBACK_BOTMENU_RESULT when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code.
+ */
 LV_API int lv_botmenu_send(void);
 
 /* ---- Traffic and proxy credentials ----
@@ -1313,9 +2707,38 @@ LV_API int lv_botmenu_send(void);
    instance since the last call and returns their sum. The proxy credentials
    are cut to 767 bytes each and need no lv_init. lv_xfer_request_showW is
    always refused with 32. */
+/**
+ * The bytes received and sent by the current instance since the last call (the counters restart at
+ * 0).
+ * @param received receives the bytes received; may be NULL.
+ * @param sent receives the bytes sent; may be NULL.
+ * @return their sum; 0 when not ready.
+ */
 LV_API int lv_traffic_count(int *received, int *sent);
+/**
+ * Sets the user and password given when a proxy (lv_proxy_set) asks for them; each is cut to 767
+ * bytes. Library-wide; needs no lv_init.
+ * @param user the user name; NULL or "" for none.
+ * @param password the password.
+ * @return 0.
+ */
 LV_API int lv_proxy_set_login(const char *user, const char *password);
+/**
+ * lv_proxy_set_login with UTF-16 texts.
+ * @param user the user name in UTF-16.
+ * @param password the password in UTF-16.
+ * @return 0.
+ */
 LV_API int lv_proxy_set_loginW(const char16_t *user, const char16_t *password);
+/**
+ * Not offered: always refused.
+ * @param a ignored.
+ * @param b ignored.
+ * @param c ignored.
+ * @param d ignored.
+ * @param e ignored.
+ * @return 32 (unauthorized).
+ */
 LV_API int lv_xfer_request_showW(const char16_t *a, const char16_t *b, const char16_t *c, const char16_t *d, int e);
 
 /* ---- Terrain ----
@@ -1324,22 +2747,132 @@ LV_API int lv_xfer_request_showW(const char16_t *a, const char16_t *b, const cha
    The library converts to what the world understands. lv_terrain_set takes
    count heights (1 to 4096) in the caller's encoding; lv_terrain_load_node
    takes its blocks in either encoding, told apart by their lengths. */
+/**
+ * Asks for the terrain of a page: LV_EVENT_TERRAIN_BEGIN, LV_EVENT_TERRAIN_DATA for each node (the
+ * LV_TERRAIN_NODE_ attributes in the encoding of LV_TERRAIN_VERSION_NEEDED), LV_EVENT_TERRAIN_END
+ * (LV_TERRAIN_SEQUENCE, LV_TERRAIN_COMPLETE). A notice. Needs a world.
+ * @param page_x the page's x.
+ * @param page_z the page's z.
+ * @param sequence the page's sequence number the caller holds, or 0.
+ * @return 0, or 439.
+ */
 LV_API int lv_terrain_query(int page_x, int page_z, int sequence);
+/**
+ * Asks for the terrain node after LV_TERRAIN_PAGE_X, LV_TERRAIN_PAGE_Z, LV_TERRAIN_NODE_X,
+ * LV_TERRAIN_NODE_Z and LV_TERRAIN_NODE_SIZE; the reply sets LV_TERRAIN_COMPLETE.
+ * Raises LV_CALLBACK_TERRAIN_NEXT_RESULT when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code.
+ */
 LV_API int lv_terrain_next(void);
+/**
+ * Writes one terrain node from LV_TERRAIN_PAGE_X, LV_TERRAIN_PAGE_Z, LV_TERRAIN_NODE_X,
+ * LV_TERRAIN_NODE_Z, LV_TERRAIN_NODE_SIZE, LV_TERRAIN_NODE_HEIGHT_COUNT and
+ * LV_TERRAIN_NODE_TEXTURE_COUNT (1 or 64 each), LV_TERRAIN_NODE_HEIGHTS and
+ * LV_TERRAIN_NODE_TEXTURES (either encoding, told apart by length) (caretakers or the terrain
+ * right).
+ * Raises LV_CALLBACK_TERRAIN_LOAD_NODE when that is set, else waits. Needs a world.
+ * @return 0; 439; 505 bad counts or block lengths; 402; or the world's code.
+ */
 LV_API int lv_terrain_load_node(void);
+/**
+ * Sets heights along +x from a point, all with one texture (caretakers or the terrain right).
+ * Raises LV_CALLBACK_TERRAIN_SET when that is set, else waits. Needs a world.
+ * @param x the first point's x.
+ * @param z the point's z.
+ * @param count the number of heights, 1 to 4096.
+ * @param texture the texture, in the caller's encoding.
+ * @param heights count heights in the caller's encoding (LV_TERRAIN_VERSION_NEEDED: 16-bit for 1,
+ *     32-bit for 2).
+ * @return 0; 439; 505 bad argument or encoding; 402; or the world's code.
+ */
 LV_API int lv_terrain_set(int x, int z, int count, int texture, const void *heights);
+/**
+ * Deletes the world's whole terrain (caretakers).
+ * Raises LV_CALLBACK_TERRAIN_DELETE_ALL when that is set, else waits. Needs a world.
+ * @return 0; 439; 402; or the world's code.
+ */
 LV_API int lv_terrain_delete_all(void);
 
 /* ---- Object type data ---- */
 /* Encoders build LV_OBJECT_DATA for object types 2 to 5 and set LV_OBJECT_TYPE;
    the accessors return the current object's block when its type matches. */
+/**
+ * Encodes a zone (object type 2) into LV_OBJECT_DATA and sets LV_OBJECT_TYPE; build it with
+ * lv_object_add.
+ * @param size_x size along x.
+ * @param size_y size along y.
+ * @param size_z size along z.
+ * @param shape the zone's shape.
+ * @param priority the zone's priority among overlapping zones.
+ * @param gravity gravity inside.
+ * @param fog_distance visibility inside.
+ * @param flags zone flags.
+ * @param color fog colour (red in the lowest byte).
+ * @param fog_minimum fog start.
+ * @param fog_maximum fog end.
+ * @param footstep footstep sound.
+ * @param ambient ambient sound.
+ * @param camera camera object name.
+ * @param target target name.
+ * @param voip voice channel name.
+ * @param name the zone's name.
+ * @return 0; 444; 445; 301 a text or the block too long.
+ */
 LV_API int lv_object_zone_set(float size_x, float size_y, float size_z, int shape, int priority, float gravity, float fog_distance, int flags, int color, int fog_minimum, int fog_maximum, const char *footstep, const char *ambient, const char *camera, const char *target, const char *voip, const char *name);
+/**
+ * The zone block of the current object (LV_OBJECT_DATA when LV_OBJECT_TYPE is the zone type).
+ * @param length receives its length.
+ * @return the block, or NULL when the object is not a zone.
+ */
 LV_API const void *lv_object_zone(int *length);
+/**
+ * Encodes a particle emitter (object type 3) into LV_OBJECT_DATA and sets LV_OBJECT_TYPE; build it
+ * with lv_object_add.
+ * The arguments come in minimum and maximum triples (x, y, z) for the emitter's volume, the
+ * particles' speed, acceleration, angle, spin and size; then the number released at least and at
+ * most per release and the release size, the particles' and the emitter's lifespans (ms), fade-in
+ * and fade-out times, start and end colours (red in the lowest byte), opacity, render style,
+ * flags, style, the comma-separated list of assets and the emitter's name.
+ * @return 0; 444; 445; 301 a text or the block too long.
+ */
 LV_API int lv_object_particles_set(float volume_min_x, float volume_min_y, float volume_min_z, float volume_max_x, float volume_max_y, float volume_max_z, float speed_min_x, float speed_min_y, float speed_min_z, float speed_max_x, float speed_max_y, float speed_max_z, float accel_min_x, float accel_min_y, float accel_min_z, float accel_max_x, float accel_max_y, float accel_max_z, float angle_min_x, float angle_min_y, float angle_min_z, float angle_max_x, float angle_max_y, float angle_max_z, float spin_min_x, float spin_min_y, float spin_min_z, float spin_max_x, float spin_max_y, float spin_max_z, float size_min_x, float size_min_y, float size_min_z, float size_max_x, float size_max_y, float size_max_z, int release_min, int release_max, int release_size, int lifespan, int emitter_lifespan, int fade_in, int fade_out, int color_start, int color_end, float opacity, int render_style, int flags, int style, const char *asset_list, const char *name);
+/**
+ * The particle emitter block of the current object (LV_OBJECT_DATA when LV_OBJECT_TYPE is the
+ * particles type).
+ * @param length receives its length.
+ * @return the block, or NULL when the object is not an emitter.
+ */
 LV_API const void *lv_object_particles(int *length);
+/**
+ * Encodes a mover (object type 4) into LV_OBJECT_DATA and sets LV_OBJECT_TYPE; build it with
+ * lv_object_add (with LV_OBJECT_MODEL set).
+ * The arguments are the mover's type and flags, the locks on position, yaw, pitch and roll, glide
+ * factor, speed, friction, acceleration, shadow and sound volume, two reserved values (0), its
+ * name, the list of seats, its sound, its waypoints file, a script block of script_length bytes
+ * and the name of its bump trigger.
+ * @return 0; 444; 445; 301 a text, the script or the block too long.
+ */
 LV_API int lv_object_mover_set(int type, int flags, int locked_position, int locked_yaw, int locked_pitch, int locked_roll, int glide_factor, int speed, int friction, int acceleration, int shadow, int sound_volume, int reserved1, int reserved2, const char *name, const char *seat_list, const char *sound, const char *waypoints_file, int script_length, const void *script, const char *bump_name);
+/**
+ * The mover block of the current object (LV_OBJECT_DATA when LV_OBJECT_TYPE is the mover type).
+ * @param length receives its length.
+ * @return the block, or NULL when the object is not a mover.
+ */
 LV_API const void *lv_object_mover(int *length);
+/**
+ * Encodes a camera (object type 5) into LV_OBJECT_DATA and sets LV_OBJECT_TYPE; build it with
+ * lv_object_add.
+ * @param flags camera flags.
+ * @param zoom the zoom factor.
+ * @param name the camera's name (zones and lv_camera_set refer to it).
+ * @return 0; 444; 445; 301 the name too long.
+ */
 LV_API int lv_object_camera_set(int flags, float zoom, const char *name);
+/**
+ * The camera block of the current object (LV_OBJECT_DATA when LV_OBJECT_TYPE is the camera type).
+ * @param length receives its length.
+ * @return the block, or NULL when the object is not a camera.
+ */
 LV_API const void *lv_object_camera(int *length);
 
 #ifdef __cplusplus

@@ -45,6 +45,11 @@ expect_file "$prefix/$libdir/pkgconfig/lv.pc"
 for f in lvConfig.cmake lvConfigVersion.cmake lvTargets.cmake; do
   expect_file "$prefix/$libdir/cmake/lv/$f"
 done
+# The HTML reference comes with the development files when the build made it.
+if [[ -f $build/docs/html/index.html ]]; then
+  expect_file "$prefix/share/doc/liblv-dev/html/index.html"
+  expect_file "$prefix/share/doc/liblv-dev/html/lv_8h.html"
+fi
 static=$(find "$prefix" -name '*.a')
 [[ -z $static ]] || fail "static libraries installed: $static"
 expect_none "$prefix/bin"
