@@ -1,7 +1,7 @@
 // Any text as a location ("Beta 12.3N 4.5W 1a 90"), as the login setting
 // and the teleport, move and object actions give it: the parser never
 // crashes or overflows, keeps what no token sets, and reads whole numbers
-// exactly.
+// and numbers of three decimals exactly.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FUZZ_CHECK(exact.x == x * 1000);
     FUZZ_CHECK(exact.y == y * 1000);
     FUZZ_CHECK(exact.yaw == yaw * 10);
+  }
+
+  // Any 32-bit values with three decimals, as the bot prints positions.
+  if (size >= 8) {
+    std::int32_t z, x;
+    std::memcpy(&z, bytes, sizeof z);
+    std::memcpy(&x, bytes + 4, sizeof x);
+    const long long az = z < 0 ? -static_cast<long long>(z) : z;
+    const long long ax = x < 0 ? -static_cast<long long>(x) : x;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s%lld.%03lldn %lld.%03lld%c", z < 0 ? "-" : "", az / 1000,
+                  az % 1000, ax / 1000, ax % 1000, x < 0 ? 'E' : 'W');
+    corvane::CLocation exact;
+    corvane::ParseLocation(line, exact);
+    FUZZ_CHECK(exact.z == z);
+    FUZZ_CHECK(exact.x == x);
   }
   return 0;
 }

@@ -18,6 +18,8 @@ struct CLocation {
 
 // Parses `text` over `location`: values that no token sets keep what the
 // caller put there (the current world for a teleport, empty for home).
+// Numbers are the exact decimals written, so "1.005n" sets z to 1005 and
+// every position the bot prints reads back as itself.
 void ParseLocation(std::string_view text, CLocation& location);
 
 }  // namespace corvane
