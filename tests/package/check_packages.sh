@@ -28,6 +28,6 @@ depends=$(dpkg-deb --field "$tree"/corvaned_*.deb Depends)
 echo "corvaned Depends: $depends"
 if grep -qi 'qt' <<<"$depends"; then fail "corvaned depends on Qt: $depends"; fi
 
-report=$(lintian --no-tag-display-limit "$tree"/*.deb 2>&1) || true
+report=$(lintian --tag-display-limit 0 "$tree"/*.deb 2>&1) || true
 echo "lintian: ${report:-(nothing to report)}"
 if grep -E '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
