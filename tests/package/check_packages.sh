@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures the sources for /usr in a scratch folder inside the build tree,
+# Configures the sources for /usr in a scratch folder beside the build tree,
 # builds what the packages hold, runs `cpack -G DEB` and lintian on every
 # package; fails on any lintian error or warning, a missing package, or a
 # corvaned whose Depends names Qt.
@@ -10,10 +10,11 @@ cmake=$1 cpack=$2 source=$3 build=$4 generator=$5 build_type=$6
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps)"
 
-# Inside the build tree, so the compiler cache serves the same paths each run.
-tmp=$(mktemp -d "$build/package-test.XXXXXX")
+# Beside the build tree, at the same depth below the sources: the compiler
+# cache sees the same relative paths and serves the build tree's objects.
+tmp=$(mktemp -d "${build%/}-package.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-tree=$tmp/tree
+tree=$tmp
 "$cmake" -S "$source" -B "$tree" -G "$generator" -DCMAKE_BUILD_TYPE="$build_type" \
   -DCMAKE_INSTALL_PREFIX=/usr -DLV_BUILD_TESTS=OFF -DLV_BUILD_BENCH=OFF -DLV_SANITIZE=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
