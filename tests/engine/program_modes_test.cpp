@@ -40,7 +40,7 @@ struct ProgramRun {
 };
 
 // Output (standard output and error) and exit status of a command line.
-ProgramRun Run(const fs::path& program, const std::string& arguments) {
+ProgramRun RunProgram(const fs::path& program, const std::string& arguments) {
   if (!fs::exists(program)) return {};
   std::string command = program.string() + " " + arguments + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
@@ -54,7 +54,7 @@ ProgramRun Run(const fs::path& program, const std::string& arguments) {
 }
 
 ProgramRun Corvane(const std::string& arguments) {
-  return Run(CorvanePath(), arguments);
+  return RunProgram(CorvanePath(), arguments);
 }
 
 class ScratchDir {
@@ -355,7 +355,7 @@ TEST(CorvanePrograms, WindowProgramRunsTheModesAsCorvanedDoes) {
         "--try x --event dance --dir " + dir.Path()}) {
     SCOPED_TRACE(arguments);
     ProgramRun headless = Corvane(arguments);
-    ProgramRun windowed = Run(window, arguments);
+    ProgramRun windowed = RunProgram(window, arguments);
     EXPECT_EQ(windowed.out, headless.out);
     EXPECT_EQ(windowed.status, headless.status);
     EXPECT_NE(headless.status, -1);
@@ -365,7 +365,7 @@ TEST(CorvanePrograms, WindowProgramRunsTheModesAsCorvanedDoes) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: corvaned [--dir DIR]", 0), 0u) << help.out;
   EXPECT_EQ(help.out.find("--headless"), std::string::npos) << help.out;
-  EXPECT_NE(Run(window, "--help").out.find("corvane --headless"), std::string::npos);
+  EXPECT_NE(RunProgram(window, "--help").out.find("corvane --headless"), std::string::npos);
   for (const char* windowOnly : {"--headless", "--screenshots /tmp"}) {
     ProgramRun refused = Corvane(std::string(windowOnly) + " --dir " + dir.Path());
     EXPECT_EQ(refused.status, 2) << windowOnly;
