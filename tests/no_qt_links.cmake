@@ -1,8 +1,22 @@
-# Fails when a library that must stay free of Qt links it after all:
-#   -DLIBS="a|b" (their archives) -DLINKED="x|y" (their link closure)
+# Fails when a library or program that must stay free of Qt links it after all:
+#   -DLIBS="a|b" (their archives or programs) -DLINKED="x|y" (their link
+#   closure) -DPROGRAMS="p|q" (programs whose loaded libraries ldd lists)
 # The closure is checked by name, the archives by the Qt symbols they use.
 string(REPLACE "|" ";" LIBS "${LIBS}")
 string(REPLACE "|" ";" LINKED "${LINKED}")
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ldd ${program}
+                  OUTPUT_VARIABLE loaded RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "ldd failed on ${program}: ${err}")
+  endif()
+  string(REGEX MATCH "[^\n]*libQt[^\n]*" hit "${loaded}")
+  if(hit)
+    message(FATAL_ERROR "${program} loads Qt: ${hit}")
+  endif()
+  list(APPEND LIBS ${program})
+endforeach()
 foreach(item IN LISTS LINKED)
   if(item MATCHES "Qt[0-9]*::|[Qq]t[56]|libQt")
     message(FATAL_ERROR "links Qt: ${item}")

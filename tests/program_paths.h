@@ -6,7 +6,9 @@
 
 extern const char* const kLvserverPath;   // lvserver
 extern const char* const kCorvanePath;    // corvane ("" where it is not built)
+extern const char* const kCorvanedPath;   // corvaned ("" where it is not built)
 extern const char* const kTestsSourceDir; // the tests' source folder
 
 #define LVSERVER_PATH kLvserverPath
 #define CORVANE_PATH kCorvanePath
+#define CORVANED_PATH kCorvanedPath

@@ -111,8 +111,8 @@ TEST_F(EngineWorld, BotControlActionsMoveTheBot) {
   EXPECT_FALSE(Bot().Following());
 }
 
-// corvane --headless: starts by itself, answers, and on SIGTERM stops,
-// saves and exits 0 with its settings whole.
+// corvaned, the headless program the units run: starts by itself, answers,
+// and on SIGTERM stops, saves and exits 0 with its settings whole.
 TEST_F(EngineWorld, HeadlessRunnerStopsCleanlyOnSigterm) {
   Boot(R"(
 [visitor Ann]
@@ -123,8 +123,8 @@ at 1s arrive
 at 1500ms say Hi Corvane
 )");
   std::filesystem::path corvane =
-      std::filesystem::path(CORVANE_PATH);
-  if (!std::filesystem::exists(corvane)) GTEST_SKIP() << "corvane is not built: " << corvane;
+      std::filesystem::path(CORVANED_PATH);
+  if (!std::filesystem::exists(corvane)) GTEST_SKIP() << "corvaned is not built: " << corvane;
   // The settings as the owner left them, saved by an engine that then ends.
   Ini().dictList.Add("%b dance", 1, "*dances*", "", "", "", "", "", 0, 1, 0, 0, 0, 0, 0, 0);
   Ini().rememberedData.Set("keep", "me", 1);
@@ -148,7 +148,7 @@ at 1500ms say Hi Corvane
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
-    execl(corvane.c_str(), "corvane", "--headless", "--dir", dir_.c_str(), nullptr);
+    execl(corvane.c_str(), "corvaned", "--dir", dir_.c_str(), nullptr);
     _exit(127);
   }
   ASSERT_GT(pid, 0);

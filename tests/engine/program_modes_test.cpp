@@ -1,7 +1,8 @@
-// The program's modes for owners and monitors, run as the program: --check
+// The program's modes for owners and monitors, run as corvaned: --check
 // on settings files with one seeded problem each, --try on the default
 // dictionary and a few entries, and the headless program's status file and
-// service manager messages against a real lvserver.
+// service manager messages against a real lvserver. The window program runs
+// the same modes with the same results.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -28,8 +29,9 @@ namespace {
 using enginetest::EngineWorld;
 namespace fs = std::filesystem;
 
+// The program that owns the modes and the headless run.
 fs::path CorvanePath() {
-  return fs::path(CORVANE_PATH);
+  return fs::path(CORVANED_PATH);
 }
 
 struct ProgramRun {
@@ -38,9 +40,9 @@ struct ProgramRun {
 };
 
 // Output (standard output and error) and exit status of a command line.
-ProgramRun Corvane(const std::string& arguments) {
-  if (!fs::exists(CorvanePath())) return {};
-  std::string command = CorvanePath().string() + " " + arguments + " 2>&1";
+ProgramRun RunProgram(const fs::path& program, const std::string& arguments) {
+  if (!fs::exists(program)) return {};
+  std::string command = program.string() + " " + arguments + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return {};
   ProgramRun run;
@@ -49,6 +51,10 @@ ProgramRun Corvane(const std::string& arguments) {
   int status = pclose(p);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+ProgramRun Corvane(const std::string& arguments) {
+  return RunProgram(CorvanePath(), arguments);
 }
 
 class ScratchDir {
@@ -89,7 +95,7 @@ void WriteFirstStartSettings(const std::string& dir) {
 // --check: one seeded problem per file, found at its line with its
 // severity, and the exit status that says the worst.
 TEST(CorvaneCheck, FindsEachSeededProblemAtItsLine) {
-  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvane is not built";
+  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvaned is not built";
   struct Case {
     const char* name;
     std::string ini;
@@ -164,7 +170,7 @@ TEST(CorvaneCheck, FindsEachSeededProblemAtItsLine) {
 }
 
 TEST(CorvaneCheck, CleanOnTheFileAFirstStartWrites) {
-  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvane is not built";
+  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvaned is not built";
   ScratchDir dir;
   WriteFirstStartSettings(dir.Path());
   ASSERT_TRUE(fs::exists(dir.Path() + "/Corvane.ini"));
@@ -219,7 +225,7 @@ TEST(CorvaneCheck, DamagedFilesAreCheckedWithoutHarm) {
 // --try: what the dictionary answers and the keeper decides, and that the
 // folder is left as it was.
 TEST(CorvaneTry, ShowsTheEntryItsChainAndTheKeepersVerdict) {
-  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvane is not built";
+  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvaned is not built";
   ScratchDir dir;
   WriteFirstStartSettings(dir.Path());
   {
@@ -318,7 +324,7 @@ TEST(CorvaneStatus, FileReadsBackWhatWasWritten) {
 }
 
 TEST(CorvaneStatus, StaleOrMissingFileFails) {
-  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvane is not built";
+  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvaned is not built";
   ScratchDir dir;
   EXPECT_EQ(Corvane("--status --dir " + dir.Path()).status, 1);
   corvane::CStatusSnapshot s;
@@ -331,6 +337,40 @@ TEST(CorvaneStatus, StaleOrMissingFileFails) {
   ProgramRun run = Corvane("--status --dir " + dir.Path());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("stale"), std::string::npos) << run.out;
+}
+
+// corvane (the window) runs every mode of corvaned with the same output and
+// exit status; corvaned has no window and refuses what only a window takes.
+TEST(CorvanePrograms, WindowProgramRunsTheModesAsCorvanedDoes) {
+  const fs::path window(CORVANE_PATH);
+  if (!fs::exists(CorvanePath()) || !fs::exists(window)) GTEST_SKIP() << "a program is not built";
+  ScratchDir dir;
+  WriteFirstStartSettings(dir.Path());
+  ScratchDir seeded;
+  seeded.Write("Corvane.ini", "[login]\nnmae=Bob\n[ejection]\nfloodlines=-1\n");
+  for (const std::string& arguments :
+       {"--check --dir " + dir.Path(), "--check --dir " + seeded.Path(),
+        "--try 'Hi Corvane' --as Ann --dir " + dir.Path(),
+        "--try '' --as Ann --event arrival --dir " + dir.Path(), "--status --dir " + dir.Path(),
+        "--try x --event dance --dir " + dir.Path()}) {
+    SCOPED_TRACE(arguments);
+    ProgramRun headless = Corvane(arguments);
+    ProgramRun windowed = RunProgram(window, arguments);
+    EXPECT_EQ(windowed.out, headless.out);
+    EXPECT_EQ(windowed.status, headless.status);
+    EXPECT_NE(headless.status, -1);
+  }
+
+  ProgramRun help = Corvane("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: corvaned [--dir DIR]", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.find("--headless"), std::string::npos) << help.out;
+  EXPECT_NE(RunProgram(window, "--help").out.find("corvane --headless"), std::string::npos);
+  for (const char* windowOnly : {"--headless", "--screenshots /tmp"}) {
+    ProgramRun refused = Corvane(std::string(windowOnly) + " --dir " + dir.Path());
+    EXPECT_EQ(refused.status, 2) << windowOnly;
+    EXPECT_NE(refused.out.find("corvaned: unknown argument"), std::string::npos) << refused.out;
+  }
 }
 
 // A datagram socket in the role of the service manager's notify socket.
@@ -389,7 +429,7 @@ repeat = 3s
 at 1s arrive
 at 1500ms say Hi Corvane
 )");
-  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvane is not built";
+  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvaned is not built";
   robot_.reset();  // the program runs the bot now
   NotifySocket notify(dir_ + "/notify.sock");
   ASSERT_TRUE(notify.Bound());
@@ -401,7 +441,7 @@ at 1500ms say Hi Corvane
     dup2(null, STDERR_FILENO);
     ::setenv("NOTIFY_SOCKET", (dir_ + "/notify.sock").c_str(), 1);
     std::string program = CorvanePath().string();
-    execl(program.c_str(), "corvane", "--headless", "--dir", dir_.c_str(), nullptr);
+    execl(program.c_str(), "corvaned", "--dir", dir_.c_str(), nullptr);
     _exit(127);
   }
   ASSERT_GT(pid, 0);

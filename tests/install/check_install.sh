@@ -18,7 +18,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_file() { [[ -f $1 ]] || fail "missing $1"; }
 expect_none() { [[ ! -e $1 && ! -L $1 ]] || fail "unexpected $1"; }
 
-# The runtime component alone: the versioned library and its soname link.
+# The runtime component alone: the versioned library and its soname link,
+# with the package's copyright file and changelog.
 runtime=$tmp/runtime
 "$cmake" --install "$build" --prefix "$runtime" --component lib >/dev/null
 expect_file "$runtime/$libdir/liblv.so.$version"
@@ -28,8 +29,12 @@ readelf -d "$runtime/$libdir/liblv.so.$version" | grep -q "SONAME.*\[liblv.so.$s
   || fail "soname of the installed library is not liblv.so.$soversion"
 expect_none "$runtime/$libdir/liblv.so"
 expect_none "$runtime/include"
+docs=share/doc/liblv$soversion
+expect_file "$runtime/$docs/copyright"
+expect_file "$runtime/$docs/changelog.Debian.gz"
 extra=$(cd "$runtime" && find . -not -type d | sort | grep -v "^./$libdir/liblv.so.$soversion\$" \
-  | grep -v "^./$libdir/liblv.so.$version\$" || true)
+  | grep -v "^./$libdir/liblv.so.$version\$" \
+  | grep -v -x -e "./$docs/copyright" -e "./$docs/changelog.Debian.gz" || true)
 [[ -z $extra ]] || fail "runtime component holds more than the library: $extra"
 
 # Runtime and development files together, as a developer installs them.

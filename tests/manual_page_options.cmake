@@ -1,0 +1,31 @@
+# Fails when a program's manual page and its --help disagree on the options:
+#   -DPROGRAM=the program -DPAGE=its roff source (packaging/man)
+# Every option --help prints is described in the page, and the page
+# describes no option that --help leaves out (--help itself aside).
+cmake_policy(SET CMP0057 NEW)  # IN_LIST
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help ERROR_VARIABLE help_err
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --help exited ${rc}: ${help}${help_err}")
+endif()
+string(REGEX MATCHALL "--[a-z][a-z-]*" help_options "${help}${help_err}")
+file(READ ${PAGE} page)
+string(REGEX MATCHALL "\\\\-\\\\-[a-z][a-z-]*" page_options "${page}")
+string(REPLACE "\\-" "-" page_options "${page_options}")
+list(REMOVE_DUPLICATES help_options)
+list(REMOVE_DUPLICATES page_options)
+if(NOT help_options)
+  message(FATAL_ERROR "${PROGRAM} --help names no options: ${help}${help_err}")
+endif()
+foreach(option IN LISTS help_options)
+  if(NOT option IN_LIST page_options)
+    message(FATAL_ERROR "${PAGE} does not describe ${option}")
+  endif()
+endforeach()
+list(APPEND help_options --help)
+foreach(option IN LISTS page_options)
+  if(NOT option IN_LIST help_options)
+    message(FATAL_ERROR "${PAGE} describes ${option}, which ${PROGRAM} --help does not print")
+  endif()
+endforeach()
+message(STATUS "${PAGE}: ${page_options}")
