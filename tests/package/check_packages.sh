@@ -18,7 +18,10 @@ tree=$tmp
 "$cmake" -S "$source" -B "$tree" -G "$generator" -DCMAKE_BUILD_TYPE="$build_type" \
   -DCMAKE_INSTALL_PREFIX=/usr -DLV_BUILD_TESTS=OFF -DLV_BUILD_BENCH=OFF -DLV_SANITIZE=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-"$cmake" --build "$tree" --target lv lvserver corvaned corvane package_docs >/dev/null
+targets=(lv lvserver corvaned corvane package_docs)
+# liblv-dev carries the HTML reference when doxygen is there to write it.
+if command -v doxygen >/dev/null; then targets+=(docs); fi
+"$cmake" --build "$tree" --target "${targets[@]}" >/dev/null
 (cd "$tree" && "$cpack" -G DEB >/dev/null)
 
 for package in liblv1 liblv-dev corvaned corvane lvserver; do
