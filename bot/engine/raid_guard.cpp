@@ -276,10 +276,10 @@ bool CRaidGuard::OnChat(CChatLine& chat) {
     if (l.hash == wantedHash && l.key == wanted) l.handled = true;
   }
   bool speakerOut = speakers.at(chat.session).handled;
-  for (const auto& [session, text] : spared) keeper_.Spare(session, KeeperRule::kRaidSame, text);
   for (const auto& [session, text] : ejects) {
     if (EjectSpeaker(session, text) && session == chat.session) speakerOut = true;
   }
+  for (const auto& [session, text] : spared) keeper_.Spare(session, KeeperRule::kRaidSame, text);
   // The speaker's line goes no further once the speaker is out (or, in a
   // dry run, would be).
   return speakerOut;
