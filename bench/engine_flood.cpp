@@ -35,6 +35,7 @@
 
 #include "config/dict_list.h"
 #include "engine/dictionary_match.h"
+#include "engine/engine_stats.h"
 #include "engine/robot.h"
 #include "net/lvserver_process.h"
 
@@ -335,6 +336,11 @@ void BM_AnswerDuringFlood(benchmark::State& state) {
       state.counters["answered"] = static_cast<double>(answered.size());
       state.counters["answer_max_ms"] = missing || delays.empty() ? -1 : delays.back();
       state.counters["answer_median_ms"] = delays.empty() ? -1 : delays[delays.size() / 2];
+      std::regex accepted("accepted world Beta");
+      state.counters["world_connections"] = static_cast<double>(
+          std::distance(std::sregex_iterator(log.begin(), log.end(), accepted), std::sregex_iterator()));
+      state.counters["lines_heard"] = static_cast<double>(robot.Stats().LinesHeard());
+      state.counters["chat_dropped"] = static_cast<double>(robot.Stats().LinesDropped());
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -146,6 +146,7 @@ void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds)
     d.outcome = KeeperOutcome::kWouldEject;
     audit_.Record(d);
     // The offender, should it be an owner, hears nothing of it.
+    CChatKindScope kind(robot_, ChatKind::kAnnouncement);
     robot_.ReportToOwners(
         FormatText("Dry run: %s would be ejected (%s)", {d.name, KeeperRuleName(d.rule)}),
         d.session);

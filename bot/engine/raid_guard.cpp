@@ -132,6 +132,8 @@ void CRaidGuard::Start(std::int64_t now, const std::string& report) {
   lastCounted_ = now;
   if (raidMode_) return;
   raidMode_ = true;
+  // A notice of the bot's own, even when a line set it off.
+  CChatKindScope kind(robot_, ChatKind::kAnnouncement);
   robot_.ReportToOwners(report);
   robot_.LogInfo("%s", {report});
 }
