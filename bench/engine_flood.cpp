@@ -11,17 +11,31 @@
 // the server to the answer reaching it (answer_ms), and from the last
 // arrival to the answer (after_flood_ms), the bot's CPU seconds, and its
 // world connections (1: never dropped).
+//
+// BM_AnswerDuringFlood/N/raid: N tourists arrive over 10 s (each present
+// for 2 s) and an arrival entry greets each with "Welcome %a"; with raid
+// set, the raid guard ejects them as tourists and says so. Five citizens
+// say "Hi Corvane" during the flood. Counted: how many were answered, and
+// the largest and the median time from a line reaching the server to its
+// answer reaching it (answer_max_ms, answer_median_ms; -1 when one was
+// never answered).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "config/dict_list.h"
+#include "engine/dictionary_match.h"
+#include "engine/engine_stats.h"
 #include "engine/robot.h"
 #include "net/lvserver_process.h"
 
@@ -224,9 +238,125 @@ void BM_AnswerAfterFlood(benchmark::State& state) {
   }
 }
 
+std::string FloodWithAskers(int tourists) {
+  return R"(
+[visitor Fan]
+kind = tourist
+world = Beta
+count = )" + std::to_string(tourists) + R"(
+spread = 10s
+position = 100 0 100 0
+at 4s arrive
+at 6s leave
+
+[visitor Asker]
+world = Beta
+citizen = 50
+count = 5
+spread = 8s
+position = 0 0 100 0
+at 5s say Hi Corvane
+)";
+}
+
+void BM_AnswerDuringFlood(benchmark::State& state) {
+  const int tourists = static_cast<int>(state.range(0));
+  const bool raid = state.range(1) != 0;
+  for (auto _ : state) {
+    lvtest::LvServerProcess server(std::string(kWorld) + (raid ? "eject_right = 7\n" : "") +
+                                   FloodWithAskers(tourists));
+    if (!server.Start()) {
+      state.SkipWithError("lvserver did not start");
+      return;
+    }
+    const std::string dir = BotDirectory(server.port());
+    QuietHost host;
+    {
+      corvane::CRobot robot(dir, host);
+      robot.Ini().departureMsg.Set("");
+      // An arrival entry that greets: "Welcome %a".
+      robot.Ini().dictList.Add("", 1, "Welcome %a", "", "", "", "", "", 0, corvane::kMatchBeginning, 0,
+                               corvane::kEventArrival, 0, 0, 0, 0);
+      if (raid) {
+        robot.Ini().raidArrivals.Set(50);
+        robot.Ini().raidSeconds.Set(10);
+        robot.Ini().raidTourists.Set(1);
+      }
+      if (!robot.Start()) {
+        state.SkipWithError("the bot did not start");
+        return;
+      }
+      // Until every line was answered (and a moment more), or long after
+      // the flood.
+      const std::regex answerSeen(R"rx(in c\d+ W MSG_SAY\(48\) 102="Hi Asker\d")rx");
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+      auto nextTick = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      auto nextLook = nextTick;
+      auto quietUntil = deadline;
+      for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline || now > quietUntil) break;
+        lv_wait(5);
+        robot.RunPosted();
+        if (now >= nextTick) {
+          robot.Tick();
+          nextTick += std::chrono::seconds(1);
+        }
+        if (now >= nextLook && quietUntil == deadline) {
+          nextLook += std::chrono::milliseconds(500);
+          const std::string log = server.Log();
+          const auto answers = std::distance(std::sregex_iterator(log.begin(), log.end(), answerSeen),
+                                             std::sregex_iterator());
+          if (answers >= 5) quietUntil = now + std::chrono::seconds(1);
+        }
+      }
+      const std::string log = server.Log();
+      std::vector<long> said;
+      std::regex sayRx(R"((\d+) out c\d+ W MSG_SAY\(48\) 102="Hi Corvane")");
+      for (auto it = std::sregex_iterator(log.begin(), log.end(), sayRx); it != std::sregex_iterator(); ++it) {
+        said.push_back(std::stol((*it)[1]));
+      }
+      std::map<int, long> answered;
+      std::regex answerRx(R"rx((\d+) in c\d+ W MSG_SAY\(48\) 102="Hi Asker(\d)")rx");
+      for (auto it = std::sregex_iterator(log.begin(), log.end(), answerRx); it != std::sregex_iterator(); ++it) {
+        answered.emplace(std::stoi((*it)[2]), std::stol((*it)[1]));
+      }
+      std::vector<double> delays;
+      bool missing = false;
+      for (std::size_t i = 0; i < said.size(); ++i) {
+        auto a = answered.find(static_cast<int>(i) + 1);
+        if (a == answered.end()) {
+          missing = true;
+          continue;
+        }
+        delays.push_back(static_cast<double>(a->second - said[i]));
+      }
+      std::sort(delays.begin(), delays.end());
+      state.counters["said"] = static_cast<double>(said.size());
+      state.counters["answered"] = static_cast<double>(answered.size());
+      state.counters["answer_max_ms"] = missing || delays.empty() ? -1 : delays.back();
+      state.counters["answer_median_ms"] = delays.empty() ? -1 : delays[delays.size() / 2];
+      std::regex accepted("accepted world Beta");
+      state.counters["world_connections"] = static_cast<double>(
+          std::distance(std::sregex_iterator(log.begin(), log.end(), accepted), std::sregex_iterator()));
+      state.counters["lines_heard"] = static_cast<double>(robot.Stats().LinesHeard());
+      state.counters["chat_dropped"] = static_cast<double>(robot.Stats().LinesDropped());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_CrowdWithPresent)->Arg(100)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_AnswerAfterFlood)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AnswerDuringFlood)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

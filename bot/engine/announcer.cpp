@@ -10,8 +10,9 @@ void CAnnouncer::OnAvatarWelcome(CUserEntry& avatar) {
   Announce(robot_.Ini().arrivalMsg.Get(), avatar.session, true);
 }
 
-void CAnnouncer::OnAvatarDelete(const CUserEntry*, std::int32_t session) {
-  if (robot_.UnannouncedBot()) return;
+void CAnnouncer::OnAvatarDelete(const CUserEntry* avatar, std::int32_t session) {
+  // Turned away as it arrived: never welcomed, so no farewell either.
+  if (robot_.UnannouncedBot() || (avatar && avatar->turnedAway)) return;
   Announce(robot_.Ini().departureMsg.Get(), session, false);
 }
 
@@ -19,7 +20,7 @@ void CAnnouncer::Announce(std::string_view text, std::int32_t session, bool mayW
   text = TrimLeft(text);
   if (text.empty()) return;
   // Announcements give way to replies under the chat rate limit.
-  robot_.SetAnnouncing(true);
+  CChatKindScope kind(robot_, ChatKind::kAnnouncement);
   if (robot_.Ini().whisperToOwner) {
     robot_.Reply(0, kModeReport, text);
   } else if (mayWhisper && robot_.Ini().whisperAnc) {
@@ -28,7 +29,6 @@ void CAnnouncer::Announce(std::string_view text, std::int32_t session, bool mayW
     // A greeting is about the newcomer; a farewell about nobody in sight.
     robot_.AnnounceAloud(text, mayWhisper ? session : 0);
   }
-  robot_.SetAnnouncing(false);
 }
 
 }  // namespace corvane

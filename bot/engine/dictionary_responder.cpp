@@ -11,8 +11,9 @@ void CDictionaryResponder::OnAvatarWelcome(CUserEntry& avatar) {
   robot_.HandToDictionary(kEventArrival, name, "Avatar Entry", avatar.session, 0, true, name);
 }
 
-void CDictionaryResponder::OnAvatarDelete(const CUserEntry*, std::int32_t session) {
-  if (robot_.UnannouncedBot() || robot_.IgnoredBot()) return;
+void CDictionaryResponder::OnAvatarDelete(const CUserEntry* avatar, std::int32_t session) {
+  // An avatar turned away as it arrived never came in: it does not leave.
+  if (robot_.UnannouncedBot() || robot_.IgnoredBot() || (avatar && avatar->turnedAway)) return;
   std::string name = robot_.avatarName;
   robot_.HandToDictionary(kEventDeparture, name, "Avatar Exit", session, 0, true, name);
 }

@@ -20,6 +20,7 @@ std::int64_t MonotonicUs() {
 void CEngineStats::OnStarted() {
   linesHeard_ = 0;
   replies_ = 0;
+  linesDropped_ = 0;
   reconnects_ = 0;
   worldLost_ = false;
   replyUs_.clear();
@@ -57,10 +58,10 @@ void CEngineStats::OnWorldAttributes() {
   connectedSince_ = robot_.Now();
 }
 
-void CEngineStats::ReplySent() {
+void CEngineStats::ReplySent(std::int64_t heardUs) {
   ++replies_;
-  if (chatStartUs_ < 0) return;
-  std::int64_t took = MonotonicUs() - chatStartUs_;
+  if (heardUs < 0) return;
+  std::int64_t took = MonotonicUs() - heardUs;
   if (replyUs_.size() < kReplyWindow) {
     replyUs_.push_back(took);
   } else {

@@ -4,8 +4,10 @@
 // is in its world.
 //
 // Invariants: the reply times hold at most kReplyWindow values, the newest
-// ones; a reply counts once it left (the library took it). Counts start at
-// 0 at every start of the bot.
+// ones; a reply counts once it left (the library took it), and a line of
+// any kind that never left (dropped under the chat rate limit, about an
+// avatar who left, or refused) counts apart. Counts start at 0 at every
+// start of the bot.
 #pragma once
 
 #include <cstddef>
@@ -31,13 +33,20 @@ class CEngineStats : public CEngineComponent {
   void OnWorldDisconnect() override;
   void OnWorldAttributes() override;
 
-  // The engine sent a reply (said, whispered or reported).
-  void ReplySent();
+  // The library took a reply (said or whispered); `heardUs` is when the
+  // line it answers was heard (HeardUs), -1 when it answers none.
+  void ReplySent(std::int64_t heardUs);
+  // A line of the bot's never left.
+  void LineDropped() { ++linesDropped_; }
+  // When the line being handled was heard (a steady clock's microseconds);
+  // -1 outside a line.
+  std::int64_t HeardUs() const { return chatStartUs_; }
   // The line that OnChat saw has gone through every component.
   void ChatHandled() { chatStartUs_ = -1; }
 
   std::int64_t LinesHeard() const { return linesHeard_; }
   std::int64_t Replies() const { return replies_; }
+  std::int64_t LinesDropped() const { return linesDropped_; }
   int Reconnects() const { return reconnects_; }
   // Seconds since 1970 when the bot last came into its world; 0 while out.
   std::int64_t ConnectedSince() const { return connectedSince_; }
@@ -49,6 +58,7 @@ class CEngineStats : public CEngineComponent {
  private:
   std::int64_t linesHeard_ = 0;
   std::int64_t replies_ = 0;
+  std::int64_t linesDropped_ = 0;
   int reconnects_ = 0;
   bool worldLost_ = false;
   std::int64_t connectedSince_ = 0;

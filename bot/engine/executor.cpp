@@ -15,19 +15,37 @@
 namespace corvane {
 
 void CRobot::Say(std::int32_t session, std::int32_t mode, const std::string& finished) {
+  SayAs(chatKind_, session, mode, finished);
+}
+
+void CRobot::SayAs(ChatKind kind, std::int32_t session, std::int32_t mode,
+                   const std::string& finished, std::function<void(bool sent)> done,
+                   bool reportFailure) {
   const std::string text = OneChatLine(finished);
-  if (text.empty()) return;
+  if (text.empty()) {
+    if (done) done(false);
+    return;
+  }
   if (mode == kModeReport) {
+    // Each owner's whisper is a line of its own.
+    const ChatKind saved = SetChatKind(kind);
     ReportToOwners(text);
+    SetChatKind(saved);
+    if (done) done(true);
     return;
   }
   bool whisper = session != 0 &&
                  (mode == kModeWhisper || (mode == kModeWhisperIfSet && ini_.whisperReply));
-  if (!Select()) return;
-  chatOut_.Send(CChatOutLine{whisper ? session : 0, session, chatKind_, text});
-  // A reply counts when the bot makes it; under the rate limit it may go out
-  // a little later from the chat queue.
-  if (chatKind_ == ChatKind::kReply) stats_->ReplySent();
+  if (!Select()) {
+    if (done) done(true);
+    return;
+  }
+  CChatOutLine line{whisper ? session : 0, session, kind, text};
+  // A reply counts, and its time is taken, when the library takes it.
+  if (kind == ChatKind::kReply) line.heardUs = stats_->HeardUs();
+  line.reportFailure = reportFailure;
+  line.done = std::move(done);
+  chatOut_.Send(std::move(line));
 }
 
 void CRobot::Reply(std::int32_t session, std::int32_t mode, std::string_view text) {

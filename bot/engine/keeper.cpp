@@ -63,6 +63,37 @@ void CKeeper::Reset() {
 void CKeeper::OnStopped() {
   ejections_ = 0;
   audit_.ResetCounts();
+  awaited_.clear();
+}
+
+void CKeeper::OnPresenceLost() {
+  // Nobody in sight can be seen to leave any more.
+  awaited_.clear();
+}
+
+void CKeeper::OnAvatarDelete(const CUserEntry*, std::int32_t session) { awaited_.erase(session); }
+
+void CKeeper::CheckIgnoredEjections(std::int64_t now) {
+  if (awaited_.empty()) return;
+  std::vector<std::int32_t> stayed;
+  for (const auto& [session, a] : awaited_) {
+    if (now - a.requested > kEjectionAnswerSeconds) stayed.push_back(session);
+  }
+  std::sort(stayed.begin(), stayed.end());
+  for (std::int32_t session : stayed) {
+    auto it = awaited_.find(session);
+    CKeeperDecision d = it->second.decision;
+    awaited_.erase(it);
+    d.outcome = KeeperOutcome::kIgnored;
+    d.reason = 0;
+    audit_.Record(d);
+  }
+}
+
+void CKeeper::Spare(std::int32_t session, KeeperRule rule, std::string_view line) {
+  CKeeperDecision d = Decision(session, rule, line);
+  d.outcome = KeeperOutcome::kSpared;
+  audit_.Record(d);
 }
 
 bool CKeeper::DryRun() const { return robot_.Ini().dryRun != 0; }
@@ -80,14 +111,25 @@ CKeeperDecision CKeeper::Decision(std::int32_t session, KeeperRule rule,
   return d;
 }
 
-void CKeeper::ToOffender(std::int32_t session, std::int32_t mode, const std::string& text,
-                         bool reportFailure) {
+void CKeeper::ToOffender(ChatKind kind, std::int32_t session, std::int32_t mode,
+                         const std::string& text) {
   if (DryRun() || text.empty()) return;
-  if (mode == kModeWhisper && !reportFailure) {
-    // A warning that does not arrive is no reason to stop: not reported.
-    if (robot_.Select()) lv_whisper(session, OneChatLine(text).c_str());
-  } else {
-    robot_.Say(session, mode, text);
+  robot_.SayAs(kind, session, mode, text);
+}
+
+void CKeeper::WarningDone(std::int32_t session, const CKeeperDecision& decision, bool sent) {
+  CUserEntry* u = robot_.Roster().FindSession(session);
+  // Gone, or a warning of an earlier visit.
+  if (!u || !u->present || !u->warningPending) return;
+  u->warningPending = 0;
+  if (!sent) return;
+  ++u->warnings;
+  u->lastWarningTime = robot_.Now();
+  RecordWarning(decision);
+  if (robot_.Ini().notifyWarn) {
+    const std::string name = u->name;
+    CChatKindScope kind(robot_, ChatKind::kAnnouncement);
+    robot_.ReportToOwners(FormatText("%s just got an ejection warning", {name}));
   }
 }
 
@@ -104,6 +146,7 @@ void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds)
     d.outcome = KeeperOutcome::kWouldEject;
     audit_.Record(d);
     // The offender, should it be an owner, hears nothing of it.
+    CChatKindScope kind(robot_, ChatKind::kAnnouncement);
     robot_.ReportToOwners(
         FormatText("Dry run: %s would be ejected (%s)", {d.name, KeeperRuleName(d.rule)}),
         d.session);
@@ -112,14 +155,20 @@ void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds)
   int rc = EjectOrLog(robot_, d.session, d.name, seconds);
   d.outcome = rc == 0 ? KeeperOutcome::kEjected : KeeperOutcome::kEjectFailed;
   lastTook_ = rc == 0;
-  if (rc == 0 && d.session == arriving_) arrivalEjected_ = true;
+  if (rc == 0 && d.session == arriving_) {
+    arrivalEjected_ = true;
+    if (CUserEntry* u = robot_.Roster().FindSession(d.session)) u->turnedAway = 1;
+  }
   d.reason = rc;
   audit_.Record(d);
+  // Whether the world carried it out shows in the avatar's departure.
+  if (rc == 0) awaited_[d.session] = Awaited{robot_.Now(), d};
 }
 
 void CKeeper::Warn(std::int32_t session, KeeperRule rule, const std::string& text,
                    std::int32_t mode, std::string_view line) {
-  ToOffender(session, mode, text, /*reportFailure=*/true);
+  // Warnings go ahead of replies, so that they arrive before an ejection.
+  ToOffender(ChatKind::kWarning, session, mode, text);
   RecordWarning(Decision(session, rule, line));
 }
 
@@ -127,7 +176,7 @@ void CKeeper::EjectDirectly(std::int32_t session, KeeperRule rule,
                             const std::string& announcement, std::int32_t mode,
                             std::int32_t seconds, std::string_view line) {
   CKeeperDecision d = Decision(session, rule, line);
-  ToOffender(session, mode, announcement, /*reportFailure=*/true);
+  ToOffender(ChatKind::kAnnouncement, session, mode, announcement);
   CarryOutEjection(d, seconds);
 }
 
@@ -148,23 +197,32 @@ bool CKeeper::WarnOrEject(std::int32_t session, std::string_view ejectMessage,
     if (avatar.warnings != 0 && (now - avatar.lastWarningTime) / 60 > ini.clearWarn) {
       avatar.warnings = 0;
     }
-    ++avatar.warnings;
-    if (ini.numberWarn >= avatar.warnings) {
+    if (ini.numberWarn >= avatar.warnings + 1) {
+      // The warning on its way covers this offence too.
+      if (avatar.warningPending) return false;
       std::string text(warning);
       if (text.empty()) text = ini.ejectWarning.Get();
       if (text.empty()) text = kLastResortWarning;
       text = robot_.ExpandText(text);
-      ToOffender(session, kModeWhisper, text, /*reportFailure=*/false);
-      RecordWarning(decision);
-      if (CUserEntry* u = robot_.Roster().FindSession(session)) u->lastWarningTime = now;
-      if (ini.notifyWarn) {
+      if (DryRun()) {
+        ++avatar.warnings;
+        avatar.lastWarningTime = now;
+        RecordWarning(decision);
         // A dry run whispered nothing, so the owners hear what it held back.
-        robot_.ReportToOwners(
-            DryRun() ? FormatText("Dry run: %s would get an ejection warning (%s)",
-                                  {name, KeeperRuleName(rule)})
-                     : FormatText("%s just got an ejection warning", {name}),
-            DryRun() ? session : 0);
+        if (ini.notifyWarn) {
+          CChatKindScope kind(robot_, ChatKind::kAnnouncement);
+          robot_.ReportToOwners(FormatText("Dry run: %s would get an ejection warning (%s)",
+                                           {name, KeeperRuleName(rule)}),
+                                session);
+        }
+        return false;
       }
+      // It counts once the library took it.
+      avatar.warningPending = 1;
+      robot_.SayAs(
+          ChatKind::kWarning, session, kModeWhisper, text,
+          [this, session, decision](bool sent) { WarningDone(session, decision, sent); },
+          /*reportFailure=*/false);
       return false;
     }
   }
@@ -173,7 +231,9 @@ bool CKeeper::WarnOrEject(std::int32_t session, std::string_view ejectMessage,
   if (text.empty()) text = ini.ejectMsg.Get();
   text = robot_.ExpandText(text);
   // A dry run ejects nobody, so nobody is announced as ejected either.
-  if (!text.empty() && announce && !DryRun()) robot_.Say(0, kModeSay, text);
+  if (!text.empty() && announce && !DryRun()) {
+    robot_.SayAs(ChatKind::kAnnouncement, 0, kModeSay, text);
+  }
   CarryOutEjection(decision, ini.ejectionLength);
   if (!DryRun()) ++ejections_;
   return true;
@@ -237,6 +297,7 @@ bool CKeeper::Criteria(CUserEntry& avatar, const std::string& line, std::int64_t
 }
 
 void CKeeper::Tick(CTick& tick) {
+  CheckIgnoredEjections(tick.now);
   if (raid_) raid_->CheckEnd();
   if (--idleCountdown_ >= 0) return;
   idleCountdown_ = 60;

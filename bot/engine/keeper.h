@@ -7,23 +7,33 @@
 // carried out by this class: that is where a dry run holds back what would
 // reach the offender and where the audit log sees each decision.
 //
-// Invariants: an avatar's warnings count only warnings given since its last
-// arrival, and go back to 0 once "clearwarn" whole minutes pass after the
-// last one; the ejection count counts every ejection this step attempted
-// since the last start, whether the world carried it out or not. A dry run
-// attempts nothing, so it counts nothing there.
+// Invariants: an avatar's warnings count only warnings the library took
+// since its last arrival (a warning waits in the chat queue ahead of
+// replies, and one that never goes out does not count), and go back to 0
+// once "clearwarn" whole minutes pass after the last one; the ejection
+// count counts every ejection this step attempted since the last start,
+// whether the world carried it out or not. A dry run attempts nothing, so
+// it counts nothing there.
+//
+// The world does not answer an ejection: one counts as taken when the
+// avatar leaves within kEjectionAnswerSeconds of the request; otherwise the
+// audit log and the counts say "ignored by the world".
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "engine/chat_out.h"
 #include "engine/component.h"
 #include "engine/keeper_audit.h"
 
 namespace corvane {
 
 class CRaidGuard;
+
+inline constexpr std::int64_t kEjectionAnswerSeconds = 5;
 
 // Ejects a session for `seconds`: 0, or the reason it failed. The world
 // answers an ejection with nothing, so a bot without the eject capability
@@ -42,12 +52,15 @@ class CKeeper : public CEngineComponent {
 
   void Reset() override;
   void OnStopped() override;
+  void OnPresenceLost() override;
   void OnAvatarAdd(CUserEntry& avatar) override;
+  // An ejected avatar that leaves: the world took the ejection.
+  void OnAvatarDelete(const CUserEntry* avatar, std::int32_t session) override;
   // Capitals, repetition and flooding; true (the line goes no further) when
   // one of them warned or ejected the speaker.
   bool OnChat(CChatLine& chat) override;
-  // The end of a raid, then the idle check on the first tick and every 61
-  // ticks after it.
+  // Ejections the world ignored, the end of a raid, then the idle check on
+  // the first tick and every 61 ticks after it.
   void Tick(CTick& tick) override;
   void FillStatus(StatusValues& values) const override;
 
@@ -72,6 +85,10 @@ class CKeeper : public CEngineComponent {
   void CheckIdle();
 
   std::int32_t Ejections() const { return ejections_; }
+  // Ejections requested and not yet answered by the avatar's departure.
+  std::size_t EjectionsAwaited() const { return awaited_.size(); }
+  // Records that a rule spared `session` (it would otherwise have ejected it).
+  void Spare(std::int32_t session, KeeperRule rule, std::string_view line);
   // The session of the latest ejection decision (attempted, or in a dry run
   // taken) since the current arrival or chat line began (0: none), so that a later check of the same event
   // does not eject the avatar twice. The keeper sees each event first.
@@ -97,10 +114,13 @@ class CKeeper : public CEngineComponent {
  private:
   bool Criteria(CUserEntry& avatar, const std::string& line, std::int64_t now);
   bool Eject(const CActionCall& call);
-  // Sends `text` to the avatar in `mode` unless this is a dry run; with
-  // `reportFailure` a failed say or whisper goes to the error log.
-  void ToOffender(std::int32_t session, std::int32_t mode, const std::string& text,
-                  bool reportFailure);
+  // Sends `text` to the avatar in `mode` as a line of `kind`, unless this
+  // is a dry run.
+  void ToOffender(ChatKind kind, std::int32_t session, std::int32_t mode, const std::string& text);
+  // The counted warning of WarnOrEject went out (or never did).
+  void WarningDone(std::int32_t session, const CKeeperDecision& decision, bool sent);
+  // Ejection requests older than kEjectionAnswerSeconds whose avatar stayed.
+  void CheckIgnoredEjections(std::int64_t now);
   // A warning given, or in a dry run held back ("would warn" in the log).
   void RecordWarning(CKeeperDecision decision);
   // Ejects (or in a dry run reports that it would) and records the outcome.
@@ -116,6 +136,11 @@ class CKeeper : public CEngineComponent {
   std::int32_t arriving_ = 0;
   bool arrivalEjected_ = false;
   std::int32_t idleCountdown_ = 0;
+  struct Awaited {
+    std::int64_t requested = 0;
+    CKeeperDecision decision;
+  };
+  std::unordered_map<std::int32_t, Awaited> awaited_;
 };
 
 }  // namespace corvane

@@ -37,6 +37,10 @@ std::string KeeperOutcomeText(KeeperOutcome outcome, int reason) {
       return "would warn";
     case KeeperOutcome::kWouldEject:
       return "would eject";
+    case KeeperOutcome::kIgnored:
+      return "ignored by the world";
+    case KeeperOutcome::kSpared:
+      return "spared";
   }
   return "?";
 }
@@ -79,6 +83,12 @@ void CKeeperAudit::Record(const CKeeperDecision& decision) {
     case KeeperOutcome::kWouldEject:
       ++c.dryRun;
       break;
+    case KeeperOutcome::kIgnored:
+      ++c.ignored;
+      break;
+    case KeeperOutcome::kSpared:
+      ++c.spared;
+      break;
   }
   std::string error = Append(AuditLine(LocalTimeStamp("%c"), decision) + "\n");
   if (error.empty()) {
@@ -114,6 +124,8 @@ std::string CKeeperAudit::CountsText() const {
     add(c.ejected, "ejected");
     add(c.ejectFailed, "eject failed");
     add(c.dryRun, "dry run");
+    add(c.ignored, "ignored by the world");
+    add(c.spared, "spared");
     if (parts.empty()) continue;
     text += text.empty() ? "Keeper since start: " : "; ";
     text += kRuleNames[i];

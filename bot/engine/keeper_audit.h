@@ -45,6 +45,8 @@ enum class KeeperOutcome {
   kEjectFailed,  // the reason code says why
   kWouldWarn,    // a warning that a dry run held back
   kWouldEject,   // an ejection that a dry run held back
+  kIgnored,      // an ejection the world took but the avatar did not leave
+  kSpared,       // an avatar a rule would have ejected, known to be innocent
 };
 
 struct CKeeperDecision {
@@ -79,6 +81,8 @@ struct CKeeperRuleCounts {
   int ejected = 0;      // ejections the world carried out
   int ejectFailed = 0;  // ejections tried that failed
   int dryRun = 0;       // warnings and ejections a dry run held back
+  int ignored = 0;      // ejections the world ignored (the avatar stayed)
+  int spared = 0;
 };
 
 class CKeeperAudit {

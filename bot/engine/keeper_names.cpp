@@ -29,14 +29,16 @@ void CKeeperNames::OnAvatarAdd(CUserEntry& avatar) {
 
 void CKeeperNames::OnAvatarDelete(const CUserEntry*, std::int32_t session) { Forget(session); }
 
-void CKeeperNames::Forget(std::int32_t session) { std::erase(held_, session); }
+void CKeeperNames::Forget(std::int32_t session) {
+  std::erase_if(held_, [&](const Held& h) { return h.session == session; });
+}
 
 bool CKeeperNames::HoldWelcome(const CUserEntry& avatar) {
   if (avatar.citizenState != 0 || avatar.name.empty() || avatar.IsBot() || avatar.IsTourist()) {
     return false;
   }
   if (held_.size() >= kMaxHeldWelcomes || !robot_.Ini().badNames.HasCitizens()) return false;
-  held_.push_back(avatar.session);
+  held_.push_back(Held{avatar.session, robot_.Now()});
   return true;
 }
 
@@ -44,13 +46,14 @@ void CKeeperNames::ReleaseResolved(const std::vector<std::int32_t>& ejected) {
   if (held_.empty()) return;
   CUserList& roster = robot_.Roster();
   std::vector<std::int32_t> due;
-  std::erase_if(held_, [&](std::int32_t session) {
-    const CUserEntry* u = roster.FindSession(session);
+  std::erase_if(held_, [&](const Held& h) {
+    CUserEntry* u = roster.FindSession(h.session);
     if (u && u->present && u->citizenState == 0) return false;
+    const bool out = std::find(ejected.begin(), ejected.end(), h.session) != ejected.end();
+    // Ejected before its welcome: no farewell either.
+    if (u && out) u->turnedAway = 1;
     // A failed lookup means no number, so nothing banned.
-    if (u && u->present && std::find(ejected.begin(), ejected.end(), session) == ejected.end()) {
-      due.push_back(session);
-    }
+    if (u && u->present && !out) due.push_back(h.session);
     return true;
   });
   // A welcome may run entries that move the bot away; each one is checked
@@ -58,10 +61,39 @@ void CKeeperNames::ReleaseResolved(const std::vector<std::int32_t>& ejected) {
   for (std::int32_t session : due) robot_.Welcome(session);
 }
 
+void CKeeperNames::EndLongHolds() {
+  if (held_.empty()) return;
+  const std::int64_t now = robot_.Now();
+  std::vector<std::int32_t> due;
+  std::erase_if(held_, [&](const Held& h) {
+    if (now - h.since < kMaxHoldSeconds) return false;
+    due.push_back(h.session);
+    return true;
+  });
+  for (std::int32_t session : due) {
+    const CUserEntry* u = robot_.Roster().FindSession(session);
+    if (!u || !u->present) continue;
+    robot_.LogInfo("The citizen number of %s was not known after %d seconds (the lookup did not answer in time): welcomed without it.",
+                   {u->name.str(), std::to_string(kMaxHoldSeconds)});
+    robot_.Welcome(session);
+  }
+}
+
 void CKeeperNames::Tick(CTick&) {
+  EndLongHolds();
   // One blocking lookup per tick: a rights lookup under way has the turn.
   if (robot_.RightsLookupPending()) return;
   if (ResolveNextCitizen()) CheckNumbers();
+  // The lookup may have waited long.
+  EndLongHolds();
+}
+
+CUserEntry* CKeeperNames::NextHeld() {
+  for (const Held& h : held_) {
+    CUserEntry* u = robot_.Roster().FindSession(h.session);
+    if (u && u->present && u->citizenState == 0) return u;
+  }
+  return nullptr;
 }
 
 void CKeeperNames::CheckNames(std::int32_t session) {
@@ -107,10 +139,12 @@ void CKeeperNames::CheckNumbers() {
 
 bool CKeeperNames::ResolveNextCitizen() {
   CUserList& roster = robot_.Roster();
-  if (!roster.citizensPending) return false;
+  if (!roster.citizensPending && held_.empty()) return false;
+  // A held welcome waits for its number: it goes first.
+  CUserEntry* next = NextHeld();
   // One walk: a crowd of tourists is marked in one pass, not one walk each.
-  CUserEntry* next = nullptr;
   for (CUserEntry& u : roster) {
+    if (next) break;
     if (!u.present || u.citizenState != 0) continue;
     // Bots and tourists have no citizen name to look up.
     if (u.name.empty() || u.IsBot() || u.IsTourist()) {

@@ -6,6 +6,9 @@
 //
 // While the list holds a number, an arriving citizen is welcomed only once
 // its number is known, so that a banned one is ejected without a welcome.
+// Held arrivals are looked up before anybody else, and a hold lasts at most
+// kMaxHoldSeconds: then the avatar is welcomed without its number (the
+// number check still ejects a banned one once its lookup comes).
 #pragma once
 
 #include <cstddef>
@@ -18,12 +21,14 @@ namespace corvane {
 
 class CKeeper;
 
-// How many welcomes may wait for a citizen number. Lookups go one a tick
-// in arrival order, so in a flood of citizens a held welcome waits about
-// a second for each avatar ahead of it; arrivals beyond this bound are
+// How many welcomes may wait for a citizen number. Lookups go one a tick,
+// held arrivals first, so in a flood of citizens a held welcome waits about
+// a second for each held avatar ahead of it; arrivals beyond this bound are
 // welcomed at once, as without numbers on the list (the number check
 // still ejects a banned one when its lookup comes).
 inline constexpr std::size_t kMaxHeldWelcomes = 100;
+// The longest a welcome waits for its citizen number.
+inline constexpr std::int64_t kMaxHoldSeconds = 10;
 
 class CKeeperNames : public CEngineComponent {
  public:
@@ -35,7 +40,8 @@ class CKeeperNames : public CEngineComponent {
   void OnAvatarAdd(CUserEntry& avatar) override;
   // A held welcome is dropped with its avatar.
   void OnAvatarDelete(const CUserEntry* avatar, std::int32_t session) override;
-  // One citizen number, then the number check.
+  // Holds that lasted too long end; one citizen number, then the number
+  // check.
   void Tick(CTick& tick) override;
 
   // True when the welcome of this arrival waits for its citizen number:
@@ -56,11 +62,19 @@ class CKeeperNames : public CEngineComponent {
   void CheckName(std::int32_t session);
   void Forget(std::int32_t session);
   void ReleaseResolved(const std::vector<std::int32_t>& ejected);
+  // Welcomes the held arrivals that waited kMaxHoldSeconds.
+  void EndLongHolds();
+  // The first held arrival whose number is still to be looked up.
+  CUserEntry* NextHeld();
 
   CKeeper& keeper_;
-  // Sessions whose welcome waits, in arrival order: present avatars (one
-  // whose entry went without a departure is dropped at the next check).
-  std::vector<std::int32_t> held_;
+  // Welcomes that wait, in arrival order: present avatars (one whose entry
+  // went without a departure is dropped at the next check).
+  struct Held {
+    std::int32_t session = 0;
+    std::int64_t since = 0;  // seconds since 1970
+  };
+  std::vector<Held> held_;
 };
 
 }  // namespace corvane

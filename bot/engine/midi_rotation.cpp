@@ -184,9 +184,12 @@ std::string CMidiRotation::WaitingText() const {
 
 void CMidiRotation::Announce() {
   std::string text(TrimRight(robot_.Ini().midiAnnouncement.Get()));
-  if (text.empty() || current_.empty() || !robot_.Select()) return;
+  if (text.empty() || current_.empty()) return;
   std::string said = AnnouncementText(text, current_);
-  if (!said.empty()) lv_say(OneChatLine(said).c_str());
+  // Through the chat queue, as an announcement; failures are not reported.
+  if (!said.empty()) {
+    robot_.SayAs(ChatKind::kAnnouncement, 0, kModeSay, said, {}, /*reportFailure=*/false);
+  }
 }
 
 void CMidiRotation::SettingsApplied(bool recognitionChanged, bool wasActive) {

@@ -132,6 +132,8 @@ void CRaidGuard::Start(std::int64_t now, const std::string& report) {
   lastCounted_ = now;
   if (raidMode_) return;
   raidMode_ = true;
+  // A notice of the bot's own, even when a line set it off.
+  CChatKindScope kind(robot_, ChatKind::kAnnouncement);
   robot_.ReportToOwners(report);
   robot_.LogInfo("%s", {report});
 }
@@ -236,10 +238,13 @@ bool CRaidGuard::OnChat(CChatLine& chat) {
   speakers.clear();
   order.clear();
   std::size_t inWindow = 0;
+  // When the line was first said within the window: the burst's beginning.
+  std::int64_t burstStart = now;
   for (; inWindow < lines_.Size(); ++inWindow) {
     const Line& l = lines_.Newest(inWindow);
     if (now - l.time >= ini.raidSeconds) break;
     if (l.hash != said.hash || l.key != said.key) continue;
+    burstStart = l.time;
     auto [it, added] = speakers.try_emplace(l.session, ScanSpeaker{inWindow, l.handled});
     if (added) {
       order.push_back(l.session);
@@ -251,15 +256,22 @@ bool CRaidGuard::OnChat(CChatLine& chat) {
 
   Start(now, FormatText("Raid mode on: %d avatars said the same line in %d seconds",
                         {std::to_string(speakers.size()), std::to_string(ini.raidSeconds)}));
-  // Every speaker of the line is dealt with now, once.
+  // Every speaker of the line is dealt with now, once. Whoever said it
+  // first, and whoever was in sight before the burst began, may be the one
+  // whom the others repeat: spared.
   const std::string wanted = said.key;
   const std::size_t wantedHash = said.hash;
-  std::vector<std::pair<std::int32_t, std::string>> ejects;
+  const std::int32_t first = order.back();
+  std::vector<std::pair<std::int32_t, std::string>> ejects, spared;
   // In the order they spoke.
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const std::int32_t session = *it;
     const ScanSpeaker& sp = speakers.at(session);
-    if (!sp.handled) ejects.emplace_back(session, lines_.Newest(sp.newest).text);
+    if (sp.handled) continue;
+    const CUserEntry* avatar = robot_.Roster().FindSession(session);
+    const bool before = avatar && avatar->arrivalTime < burstStart;
+    auto& list = session == first || before ? spared : ejects;
+    list.emplace_back(session, lines_.Newest(sp.newest).text);
   }
   for (std::size_t i = 0; i < inWindow; ++i) {
     Line& l = lines_.Newest(i);
@@ -269,6 +281,7 @@ bool CRaidGuard::OnChat(CChatLine& chat) {
   for (const auto& [session, text] : ejects) {
     if (EjectSpeaker(session, text) && session == chat.session) speakerOut = true;
   }
+  for (const auto& [session, text] : spared) keeper_.Spare(session, KeeperRule::kRaidSame, text);
   // The speaker's line goes no further once the speaker is out (or, in a
   // dry run, would be).
   return speakerOut;

@@ -5,7 +5,10 @@
 // "raidarrivals" arrivals within "raidseconds" seconds, or "raidsame"
 // different avatars saying the same line (without regard to case, to blanks
 // around it and to the length of blank runs inside it) within "raidseconds",
-// start raid mode. Each of those avatars is ejected without warnings; in
+// start raid mode. Each of those avatars is ejected without warnings,
+// except the one that said the line first and those in sight before the
+// line was first said (two raiders may repeat an innocent's line): those
+// are spared, and the audit log says so. In
 // raid mode every arrival is met too: a tourist is ejected when
 // "raidtourists" is set, anybody else is warned with "raidmsg". The
 // arrivals that started raid mode count as arriving in it. Raid mode ends

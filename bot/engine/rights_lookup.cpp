@@ -182,6 +182,8 @@ void CRightsLookup::SendResult() {
     }
   }
   pending_ = 0;
+  // The late answer to somebody's request.
+  CChatKindScope answering(robot_, ChatKind::kReply);
   for (const std::string& piece : SplitForChat(result)) robot_.Reply(session_, mode_, piece);
 }
 

@@ -88,6 +88,11 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
           },
           [] { return lv_tick(); }) {
   lv_init(kLibraryBuild);
+  chatOut_.SetLineSinks(
+      [this](const CChatOutLine& line) {
+        if (line.kind == ChatKind::kReply) stats_->ReplySent(line.heardUs);
+      },
+      [this](const CChatOutLine&) { stats_->LineDropped(); });
   // Texts stay UTF-8 end to end.
   lv_string_set_MBCS_codepage(LV_CODEPAGE_UTF8);
 

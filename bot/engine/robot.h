@@ -147,15 +147,25 @@ class CRobot {
   // As Reply, with the template's "%s"/"%d" filled with the values.
   void ReplyFormatted(std::int32_t session, std::int32_t mode, std::string_view format,
                       const std::vector<std::string>& values);
-  // Sends a finished text: report, whisper or say by the mode.
+  // Sends a finished text: report, whisper or say by the mode, as a line of
+  // the current chat kind.
   void Say(std::int32_t session, std::int32_t mode, const std::string& text);
+  // As Say, as a line of `kind`. `done` (for a whisper or a said line) is
+  // told whether the library took the line; with no instance nothing can go
+  // out and nobody is in sight, and it is told true so that the keeper's
+  // rules work the same without a world. `reportFailure` false keeps a
+  // refused line out of the error log.
+  void SayAs(ChatKind kind, std::int32_t session, std::int32_t mode, const std::string& text,
+             std::function<void(bool sent)> done = {}, bool reportFailure = true);
   // Arrival and departure texts that are said aloud; `about` is the
   // arriving avatar (its greeting is dropped if it leaves before the rate
   // limit lets the greeting out).
   void AnnounceAloud(std::string_view text, std::int32_t about = 0);
-  // Lines sent while this is set are announcements: they wait behind
-  // replies when the chat rate limit holds lines back.
-  void SetAnnouncing(bool announcing) { chatKind_ = announcing ? ChatKind::kAnnouncement : ChatKind::kReply; }
+  // The kind of the lines Say sends now: replies while the engine answers
+  // what somebody said, whispered or did, announcements otherwise (the bot
+  // speaking of its own accord). Set for a while with CChatKindScope.
+  ChatKind CurrentChatKind() const { return chatKind_; }
+  ChatKind SetChatKind(ChatKind kind) { return std::exchange(chatKind_, kind); }
   // What waits for the chat rate limit.
   const CChatOut& ChatOut() const { return chatOut_; }
   // Whispers a finished text to every present bot owner (except the one
@@ -231,7 +241,7 @@ class CRobot {
   std::int64_t vrtOffset_ = 0;
 
   CChatOut chatOut_;
-  ChatKind chatKind_ = ChatKind::kReply;
+  ChatKind chatKind_ = ChatKind::kAnnouncement;
 
   std::shared_ptr<CEngineInbox> inbox_ = std::make_shared<CEngineInbox>();
   // In event order; they fill the action table. The tick runs some of
@@ -249,6 +259,19 @@ class CRobot {
   CObjectCache* objects_ = nullptr;
   CMidiRotation* midi_ = nullptr;
   CWorldSchedule* schedule_ = nullptr;
+};
+
+// Lines said meanwhile are of `kind`; the kind before comes back after.
+class CChatKindScope {
+ public:
+  CChatKindScope(CRobot& robot, ChatKind kind) : robot_(robot), saved_(robot.SetChatKind(kind)) {}
+  ~CChatKindScope() { robot_.SetChatKind(saved_); }
+  CChatKindScope(const CChatKindScope&) = delete;
+  CChatKindScope& operator=(const CChatKindScope&) = delete;
+
+ private:
+  CRobot& robot_;
+  ChatKind saved_;
 };
 
 // Sets %a for the duration of one step and puts the old name back (a

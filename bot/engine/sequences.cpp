@@ -18,6 +18,7 @@ void CSequences::Wait(const CActionCall& call) {
   w.trigger = call.trigger;
   w.mode = call.mode;
   w.session = call.session;
+  w.chatKind = robot_.CurrentChatKind();
   robot_.Waits().Insert(std::move(w), ParseLeadingInt(call.step.data1));
 }
 
@@ -26,6 +27,7 @@ void CSequences::Tick(CTick& tick) {
     if (CDictMember* follower = robot_.Ini().dictList.FindFollower(due->entryId)) {
       robot_.avatarName = due->speaker;
       robot_.param = due->parameter;
+      CChatKindScope kind(robot_, due->chatKind);
       robot_.Execute(due->trigger, follower, due->session, due->mode);
     }
   }

@@ -215,12 +215,15 @@ CStatusSnapshot TakeSnapshot(const CRobot& robot, std::int64_t now) {
   }
   s.linesHeard = stats.LinesHeard();
   s.replies = stats.Replies();
+  s.chatDropped = stats.LinesDropped();
   const CKeeperAudit& audit = robot.Keeper().Audit();
   for (int r = 0; r < kKeeperRuleCount; ++r) {
     const char* name = KeeperRuleName(static_cast<KeeperRule>(r));
     const CKeeperRuleCounts& counts = audit.Counts(static_cast<KeeperRule>(r));
     if (counts.warned) s.warnings[name] = counts.warned;
-    if (counts.ejected) s.ejections[name] = counts.ejected;
+    if (counts.ejected + counts.ejectFailed) s.ejections[name] = counts.ejected + counts.ejectFailed;
+    if (counts.ejectFailed) s.ejectionsFailed[name] = counts.ejectFailed;
+    if (counts.ignored) s.ejectionsIgnored[name] = counts.ignored;
   }
   s.reconnects = stats.Reconnects();
   std::string error = robot.LastErrorLine();
@@ -244,6 +247,11 @@ std::string StatusJson(const CStatusSnapshot& s) {
   AppendCounts(out, s.warnings);
   out += ",\n  \"ejections\": ";
   AppendCounts(out, s.ejections);
+  out += ",\n  \"ejections_failed\": ";
+  AppendCounts(out, s.ejectionsFailed);
+  out += ",\n  \"ejections_ignored\": ";
+  AppendCounts(out, s.ejectionsIgnored);
+  out += ",\n  \"chat_dropped\": " + std::to_string(s.chatDropped);
   out += ",\n  \"reconnects\": " + std::to_string(s.reconnects);
   out += ",\n  \"last_error\": ";
   AppendJsonString(out, s.lastError);
@@ -273,6 +281,9 @@ std::optional<CStatusSnapshot> ParseStatusJson(std::string_view text) {
     if (key == "replies") return number(s.replies);
     if (key == "warnings") return reader.Counts(s.warnings);
     if (key == "ejections") return reader.Counts(s.ejections);
+    if (key == "ejections_failed") return reader.Counts(s.ejectionsFailed);
+    if (key == "ejections_ignored") return reader.Counts(s.ejectionsIgnored);
+    if (key == "chat_dropped") return number(s.chatDropped);
     if (key == "reconnects") return number(s.reconnects);
     if (key == "last_error") return reader.String(s.lastError);
     if (key == "reply_ms_median") return number(s.replyMsMedian);
@@ -312,6 +323,9 @@ std::string StatusReadable(const CStatusSnapshot& s, std::int64_t now) {
          Milliseconds(s.replyMsMax) + " ms (last 100 replies)\n";
   out += "warnings:        " + CountsText(s.warnings) + "\n";
   out += "ejections:       " + CountsText(s.ejections) + "\n";
+  out += "  failed:        " + CountsText(s.ejectionsFailed) + "\n";
+  out += "  ignored:       " + CountsText(s.ejectionsIgnored) + "\n";
+  out += "chat dropped:    " + std::to_string(s.chatDropped) + "\n";
   out += "reconnects:      " + std::to_string(s.reconnects) + "\n";
   out += "last error:      " + (s.lastError.empty() ? std::string("none") : shown(s.lastError)) + "\n";
   out += "written:         " + LocalTime(s.written) + " (" +

@@ -28,6 +28,9 @@ struct CStatusSnapshot {
   std::int64_t replies = 0;
   std::map<std::string, int> warnings;   // by keeper rule, only rules with a count
   std::map<std::string, int> ejections;  // attempts by keeper rule
+  std::map<std::string, int> ejectionsFailed;   // attempts the library refused
+  std::map<std::string, int> ejectionsIgnored;  // taken, but the avatar stayed
+  std::int64_t chatDropped = 0;  // lines of the bot's that never went out
   int reconnects = 0;
   std::string lastError;
   double replyMsMedian = 0;  // over the last 100 replies to lines

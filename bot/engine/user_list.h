@@ -2,9 +2,15 @@
 // order. Entries of avatars who left stay (not present) when "remembernames"
 // is set, the newest kRememberedDeparted of them.
 //
+// Entries made for sessions never seen arriving (a line from out of sight,
+// a change notice, a click) are bounded the same way: the newest
+// kUnseenEntries of them stay.
+//
 // Entries are indexed by session and by name (without regard to case), so
 // an arrival, a departure or a chat line costs the same whether ten or a
-// hundred thousand avatars are in sight.
+// hundred thousand avatars are in sight. Visitors choose their names, so
+// the name index hashes with a key drawn at random for each roster: nobody
+// can choose names that all fall into one bucket.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +30,18 @@ struct CUserEntry;
 
 // How many departed avatars "remembernames" keeps: the newest ones.
 inline constexpr std::size_t kRememberedDeparted = 10000;
+// How many entries of sessions never seen arriving stay: the newest ones.
+inline constexpr std::size_t kUnseenEntries = 10000;
+
+// A keyed hash of names without regard to case (SipHash-1-3 over the
+// folded bytes).
+struct SeededNoCaseHash {
+  using is_transparent = void;
+  std::uint64_t k0 = 0, k1 = 0;
+  // A hash with a key from the system's random source.
+  static SeededNoCaseHash Random();
+  std::size_t operator()(std::string_view s) const noexcept;
+};
 
 // An avatar's name. It reads like a string; assigning to it keeps the
 // roster's name index up to date. A copy of an entry is outside the roster
@@ -76,6 +94,12 @@ struct CUserEntry {
   std::int64_t departureTime = 0;
   std::int32_t session = 0;
   CUserName name;
+  // A warning to the avatar waits for the chat rate limit; it counts once
+  // the library took it.
+  std::int32_t warningPending = 0;
+  // The keeper ejected the avatar as it arrived: it was never welcomed and
+  // gets no farewell either.
+  std::int32_t turnedAway = 0;
 
   bool IsBot() const { return !name.empty() && name.front() == '['; }
   bool IsTourist() const { return !name.empty() && name.front() == '"'; }
@@ -85,9 +109,10 @@ class CUserList {
   struct Node {
     CUserEntry entry;
     std::uint64_t order = 0;  // arrival order, for "the first entry" among several
-    // Where the entry stands among the departed ones, while it is listed.
-    std::list<Node*>::iterator departed;
-    bool listedDeparted = false;
+    // Where the entry stands among the departed ones, or among the entries
+    // never seen arriving, while it is listed in one of them.
+    std::list<Node*>::iterator listedAt;
+    std::list<Node*>* listedIn = nullptr;
   };
   using Nodes = std::list<Node>;
 
@@ -136,6 +161,9 @@ class CUserList {
   // The avatar left and is remembered: not present any more, with its
   // departure time. Beyond kRememberedDeparted, the oldest departed go.
   void MarkDeparted(CUserEntry& entry, std::int64_t now);
+  // The avatar of the entry arrived (and is present): it is no longer one
+  // never seen arriving.
+  void MarkArrived(CUserEntry& entry);
 
   // Nobody is in sight any more (stop, change of world, world reconnection):
   // present entries go, or with `keepAbsent` stay as departed avatars.
@@ -152,7 +180,7 @@ class CUserList {
 
  private:
   friend class CUserName;
-  using NameIndex = std::unordered_map<std::string, std::vector<Node*>, ini::NoCaseHash, ini::NoCaseEqual>;
+  using NameIndex = std::unordered_map<std::string, std::vector<Node*>, SeededNoCaseHash, ini::NoCaseEqual>;
 
   Nodes& Mutable() const { return const_cast<Nodes&>(nodes_); }
   static Node& NodeOf(CUserEntry& entry);
@@ -160,14 +188,19 @@ class CUserList {
   void UnindexName(Node& node);
   void Renamed(CUserEntry& entry, std::string_view text);
   void Unlist(Node& node);
+  void List(Node& node, std::list<Node*>& list);
+  // The oldest listed entries go beyond `bound`; present ones only leave
+  // the list.
+  void Trim(std::list<Node*>& list, std::size_t bound);
   void Erase(Nodes::iterator it);
   // The nodes of that name, first in arrival order; null when none.
   const std::vector<Node*>* Named(std::string_view name) const;
 
   Nodes nodes_;
   std::unordered_map<std::int32_t, Nodes::iterator> bySession_;
-  NameIndex byName_;
+  NameIndex byName_{16, SeededNoCaseHash::Random()};
   std::list<Node*> departed_;  // remembered departures, oldest first
+  std::list<Node*> unseen_;    // never seen arriving, oldest first
   std::uint64_t nextOrder_ = 0;
   std::uint64_t generation_ = 0;
 };

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/chat_out.h"
+
 namespace corvane {
 
 struct CWaitEntry {
@@ -21,6 +23,8 @@ struct CWaitEntry {
   std::string trigger;
   std::int32_t mode = 0;
   std::int32_t session = 0;
+  // Replies when the chain answers somebody, announcements otherwise.
+  ChatKind chatKind = ChatKind::kAnnouncement;
 };
 
 class CWaitList {

@@ -75,8 +75,10 @@ void CRobot::OnAvatarAdd() {
   CUserEntry& u = roster_.GetOrCreate(session);
   u.name = avatarName;
   u.arrivalTime = u.lastActivity = now;
-  u.present = 1;
+  roster_.MarkArrived(u);
   u.warnings = 0;
+  u.warningPending = 0;
+  u.turnedAway = 0;
   u.secureWarned = u.secureEjected = 0;
   ReadPosition(u);
   roster_.citizensPending = true;
@@ -143,6 +145,9 @@ void CRobot::OnChat() {
   }
   CUserRef speaker(roster_, chat.session);
   if (speaker.Get()) speaker.Get()->lastActivity = Now();
+  // What is said from here on answers the line (the keeper says its own
+  // notices as announcements).
+  CChatKindScope answering(*this, ChatKind::kReply);
   // Replies from here on answer this line, until it has been handled.
   struct ChatScope {
     CEngineStats& stats;
@@ -166,11 +171,20 @@ void CRobot::OnAvatarClick() {
     clickedName = roster_.GetOrCreate(clicked).name;
   }
   if (CUserEntry* u = roster_.FindSession(session)) u->lastActivity = Now();
+  // A click is somebody's act: what the bot says to it answers it.
+  CChatKindScope answering(*this, ChatKind::kReply);
   for (auto& c : components_) c->OnAvatarClick(session, clickedName);
 }
 
-void CRobot::OnObjectClick() { objects_->OnObjectClick(false); }
-void CRobot::OnObjectSelect() { objects_->OnObjectClick(true); }
+void CRobot::OnObjectClick() {
+  CChatKindScope answering(*this, ChatKind::kReply);
+  objects_->OnObjectClick(false);
+}
+
+void CRobot::OnObjectSelect() {
+  CChatKindScope answering(*this, ChatKind::kReply);
+  objects_->OnObjectClick(true);
+}
 
 void CRobot::OnUniverseAttributes() {
   vrtOffset_ = Now() - lv_int(LV_UNIVERSE_TIME);
@@ -197,6 +211,8 @@ void CRobot::OnObjectResult(int reason) {
 }
 
 void CRobot::OnAddress(int reason) {
+  // The answer to somebody's request for an address.
+  CChatKindScope answering(*this, ChatKind::kReply);
   for (auto& c : components_) c->OnAddress(reason);
 }
 

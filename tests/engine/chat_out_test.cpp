@@ -1,5 +1,6 @@
 // The bot's chat on its way out, against a stand-in for the library's rate
-// limit (100 lines per window of 1000 ms, said and whispered apart).
+// limit (100 lines per window of 1000 ms, said and whispered apart) that
+// takes its slots by the library's own rule.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,11 +24,25 @@ struct Library {
   int failWith = 0;  // a reason other than the limit, for every line
   std::vector<CChatOutLine> sent;
 
+  // The library's rule, step for step: a line after the window ran out (or
+  // before it began) opens a new one and counts as its first; a full window
+  // refuses; the first line of an empty window starts it.
+  bool TakeSlot(Window& w) {
+    if (now > w.start + 1000 || now < w.start) {
+      w.start = now;
+      w.count = 1;
+      return true;
+    }
+    if (w.count >= 100) return false;
+    if (w.count++ == 0) w.start = now;
+    return true;
+  }
+
   int Send(const CChatOutLine& line) {
     Window& w = line.to != 0 ? whisper : say;
-    if (now > w.start + 1000 || now < w.start) w = Window{now, 0};
-    if (w.count >= 100) return 401;
-    ++w.count;
+    if (!TakeSlot(w)) return 401;
+    // A refusal for another reason comes after the slot was taken (an
+    // invalid channel), as in the library.
     if (failWith != 0) return failWith;
     sent.push_back(line);
     return 0;
@@ -139,4 +154,71 @@ TEST(ChatOut, OtherFailuresAreReportedOnceAndNotHeld) {
   f.out.Clear();
   f.out.Tick();
   EXPECT_TRUE(f.summaries.empty());
+}
+
+// Keeper warnings go before replies and replies before announcements; a
+// line with a callback is told whether the library took it, and the sinks
+// count what left and what was lost.
+TEST(ChatOut, WarningsGoFirstAndLearnWhetherTheyWentOut) {
+  Fixture f;
+  int sentLines = 0, lostLines = 0;
+  f.out.SetLineSinks([&](const CChatOutLine&) { ++sentLines; },
+                     [&](const CChatOutLine&) { ++lostLines; });
+  for (int s = 1; s <= 100; ++s) f.out.Send({s, s, ChatKind::kReply, "r"});  // whispers full
+  std::vector<std::pair<int, bool>> told;
+  auto line = [&](int to, ChatKind kind, const char* text) {
+    CChatOutLine l{to, to, kind, text};
+    l.done = [&told, to](bool sent) { told.emplace_back(to, sent); };
+    return l;
+  };
+  f.out.Send(line(201, ChatKind::kAnnouncement, "greeting"));
+  f.out.Send(line(202, ChatKind::kReply, "answer"));
+  f.out.Send(line(203, ChatKind::kWarning, "warning"));
+  f.out.Send(line(204, ChatKind::kWarning, "warning to one who leaves"));
+  EXPECT_TRUE(told.empty());  // all wait
+  EXPECT_EQ(f.out.Waiting(ChatKind::kWarning), 2u);
+  f.out.Forget(204);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], std::make_pair(204, false));
+
+  f.lib.now += 1001;
+  f.out.Flush();
+  ASSERT_EQ(f.lib.sent.size(), 103u);
+  EXPECT_EQ(f.lib.sent[100].text, "warning");
+  EXPECT_EQ(f.lib.sent[101].text, "answer");
+  EXPECT_EQ(f.lib.sent[102].text, "greeting");
+  EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{204, false}, {203, true}, {202, true}, {201, true}}));
+  EXPECT_EQ(sentLines, 103);
+  EXPECT_EQ(lostLines, 1);
+
+  // A line refused for another reason is lost; its callback may send at once.
+  f.lib.failWith = 439;
+  CChatOutLine refused{0, 7, ChatKind::kWarning, "refused"};
+  refused.done = [&](bool sent) {
+    told.emplace_back(7, sent);
+    f.lib.failWith = 0;
+    f.out.Send({0, 8, ChatKind::kReply, "sent from the callback"});
+  };
+  f.out.Send(std::move(refused));
+  EXPECT_EQ(told.back(), std::make_pair(7, false));
+  EXPECT_EQ(f.lib.sent.back().text, "sent from the callback");
+  EXPECT_EQ(lostLines, 2);
+}
+
+// Announcements leave their share of every window to the other kinds, and
+// a flood of them never delays a warning or a reply: each goes out at once
+// while the window has room, and in the next window at the latest.
+TEST(ChatOut, NoFloodOfAnnouncementsHoldsBackWarningsOrReplies) {
+  Fixture f;
+  for (int second = 0; second < 5; ++second) {
+    for (int s = 1; s <= 400; ++s) f.Greet(second * 1000 + s);
+    const std::size_t before = f.lib.sent.size();
+    f.Answer(90000 + second);
+    f.out.Send({0, 80000 + second, ChatKind::kWarning, "warned"});
+    ASSERT_EQ(f.lib.sent.size(), before + 2) << second;
+    EXPECT_EQ(f.lib.sent[before].about, 90000 + second);
+    EXPECT_EQ(f.lib.sent[before + 1].about, 80000 + second);
+    f.lib.now += 1001;
+    f.out.Tick();
+  }
 }

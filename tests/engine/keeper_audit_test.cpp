@@ -269,8 +269,12 @@ TEST_F(KeeperAuditRules, EachRuleLeavesItsLine) {
   Ini().raidArrivals.Set(1);
   Ini().raidSeconds.Set(10);
   guard.OnAvatarAdd(Avatar("Arr", 16));
-  Ini().raidSame.Set(1);
-  Avatar("Sam", 17);
+  // The first to say the line is spared; who repeats it, arriving as it
+  // was said, is not.
+  Ini().raidSame.Set(2);
+  Avatar("Pat", 18).arrivalTime = now_;
+  Avatar("Sam", 17).arrivalTime = now_;
+  Chat(guard, 18, "join us now");
   Chat(guard, 17, "  join us\tnow ");
 
   std::vector<Fields> lines = LogLines(dir_.Path());
@@ -300,6 +304,13 @@ TEST_F(KeeperAuditRules, EachRuleLeavesItsLine) {
     EXPECT_EQ(f[5], e.outcome);
     EXPECT_EQ(f[6], e.line);
   }
+  const auto spared = std::find_if(lines.begin(), lines.end(), [](const Fields& f) {
+    return f.size() == 7 && f[1] == "Pat";
+  });
+  ASSERT_NE(spared, lines.end());
+  EXPECT_EQ((*spared)[4], "raid-same");
+  EXPECT_EQ((*spared)[5], "spared");
+  EXPECT_EQ((*spared)[6], "join us now");
 }
 
 namespace {

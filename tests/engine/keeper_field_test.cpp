@@ -23,6 +23,8 @@
 #include "engine/action_kind.h"
 #include "engine/chat_text.h"
 #include "engine/dictionary_match.h"
+#include "engine/keeper.h"
+#include "engine/keeper_names.h"
 #include "engine/rights_lookup.h"
 #include "object_world.h"
 #include "regex_text.h"
@@ -254,7 +256,9 @@ TEST_P(ArrivalWorld, AnAvatarEjectedOnArrivalIsNotWelcomed) {
   Ini().allTourists.Set(1);
   Ini().dryRun.Set(mode == Ejecting::kDryRun ? 1 : 0);
   Ini().arrivalMsg.Set("Welcome %a to Beta");
+  Ini().departureMsg.Set("%a just left");
   Entry(Ini().dictList, "", ActionKind::kReply, "Arrival entry for %a", "", corvane::kEventArrival);
+  Entry(Ini().dictList, "", ActionKind::kReply, "Departure entry for %a", "", corvane::kEventDeparture);
   Entry(Ini().dictList, "%b status", ActionKind::kStatus, "");
   StartBot();
   ASSERT_TRUE(BotSaid("Welcome Ann to Beta", 15));
@@ -269,6 +273,15 @@ TEST_P(ArrivalWorld, AnAvatarEjectedOnArrivalIsNotWelcomed) {
   EXPECT_EQ(BotSaidOrWhispered(Logged("Welcome \"Tom\" to Beta")), welcomed);
   EXPECT_EQ(BotSaidOrWhispered(Logged("Arrival entry for \"Tom\"")), welcomed);
   EXPECT_EQ(SessionOf("\"Tom\"") != 0, welcomed);
+  if (!welcomed) {
+    // Turned away as it arrived: its leaving is no departure either, and
+    // the world took the ejection (it left), so nothing is awaited.
+    ASSERT_TRUE(lvtest::PumpUntil([&] { return LogMatches(R"(out c\d+ W MSG_AVATAR_DELETE\(12\) 29="\\"Tom\\"")"); }));
+    Settle(300);
+    EXPECT_FALSE(BotSaidOrWhispered(Logged("\"Tom\" just left")));
+    EXPECT_FALSE(BotSaidOrWhispered(Logged("Departure entry for \"Tom\"")));
+    EXPECT_EQ(Bot().Keeper().EjectionsAwaited(), 0u);
+  }
 
   // The status reply counts a failed ejection as failed, in one line
   // without line breaks.
@@ -354,6 +367,58 @@ TEST_P(BannedNumberWorld, ACitizenWithABannedNumberIsNotWelcomed) {
 
 INSTANTIATE_TEST_SUITE_P(Keeper, BannedNumberWorld, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "DryRun" : "Guarded"; });
+
+// A welcome held for a citizen number does not wait behind the lookups of
+// everybody present: Ann, arriving after 30 citizens whose numbers nobody
+// has looked up yet, is looked up first. And a hold lasts at most ten
+// seconds: newcomers still waiting then are welcomed without their number,
+// and the error log says why.
+TEST_F(EngineWorld, AHeldWelcomeIsLookedUpFirstAndWaitsTenSecondsAtMost) {
+  Boot("\n[visitor Resident]\nworld = Beta\ncitizen = 40\ncount = 30\nat 2s arrive 100 0 300\n"
+       "\n[visitor Ann]\nworld = Beta\ncitizen = 9\nat 7s arrive 0 0 300\n"
+       "\n[visitor Late]\nworld = Beta\ncitizen = 41\ncount = 8\nat 10s arrive -100 0 300\n");
+  Ini().arrivalMsg.Set("Welcome %a to Beta");
+  StartBot();
+  auto present = [&](const std::string& prefix, int n) {
+    int count = 0;
+    for (const corvane::CUserEntry& u : Bot().Roster()) {
+      count += u.present && u.name.str().rfind(prefix, 0) == 0;
+    }
+    return count == n;
+  };
+  ASSERT_TRUE(lvtest::PumpUntil([&] { return present("Resident", 30); }, 20));
+  // From now on arrivals wait for their numbers.
+  Ini().badNames.Add("#1234");
+  ASSERT_TRUE(lvtest::PumpUntil([&] { return present("Ann", 1); }, 20));
+  Settle(200);
+  EXPECT_FALSE(BotSaidOrWhispered("Welcome Ann to Beta"));
+  int ticks = 0;
+  ASSERT_TRUE(lvtest::PumpUntil([&] {
+    Bot().Tick();
+    ++ticks;
+    Settle(50);
+    return BotSaidOrWhispered("Welcome Ann to Beta");
+  }, 20));
+  EXPECT_LE(ticks, 3);
+
+  // Eight newcomers, held; ten seconds later (by the bot's clock) the ones
+  // still waiting are welcomed at once.
+  ASSERT_TRUE(lvtest::PumpUntil([&] { return present("Late", 8); }, 20));
+  Settle(200);
+  Bot().Tick();  // one of them is looked up
+  Settle(200);
+  const std::int64_t later = Bot().Now() + corvane::kMaxHoldSeconds;
+  Bot().SetClock([later] { return later; });
+  Bot().Tick();
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_TRUE(BotSaid("Welcome Late" + std::to_string(i) + " to Beta", 10)) << i;
+  }
+  const auto told = std::count_if(host_.errors.begin(), host_.errors.end(), [](const std::string& e) {
+    return e.find("was not known after 10 seconds") != std::string::npos;
+  });
+  EXPECT_GE(told, 6);
+  EXPECT_LE(told, 7);
+}
 
 // A dry run's warning and ejection are told apart in keeper.log.
 TEST_F(EngineWorld, ADryRunLogsWhatItWouldHaveDone) {

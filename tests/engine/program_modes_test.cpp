@@ -323,6 +323,26 @@ TEST(CorvaneStatus, FileReadsBackWhatWasWritten) {
   EXPECT_FALSE(corvane::ParseStatusJson("not json"));
 }
 
+// Ejections are attempts, with the failed and the ignored ones apart, and
+// the lines that never went out are counted: all of them read back.
+TEST(CorvaneStatus, EjectionOutcomesAndDroppedLinesReadBack) {
+  corvane::CStatusSnapshot s;
+  s.written = 1700000000;
+  s.state = "in world";
+  s.ejections = {{"tourist", 3}, {"caps", 1}};
+  s.ejectionsFailed = {{"tourist", 1}};
+  s.ejectionsIgnored = {{"caps", 1}};
+  s.chatDropped = 38806;
+  auto back = corvane::ParseStatusJson(corvane::StatusJson(s));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->ejections, s.ejections);
+  EXPECT_EQ(back->ejectionsFailed, s.ejectionsFailed);
+  EXPECT_EQ(back->ejectionsIgnored, s.ejectionsIgnored);
+  EXPECT_EQ(back->chatDropped, 38806);
+  const std::string readable = corvane::StatusReadable(s, s.written);
+  EXPECT_NE(readable.find("chat dropped:    38806"), std::string::npos) << readable;
+}
+
 TEST(CorvaneStatus, StaleOrMissingFileFails) {
   if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvaned is not built";
   ScratchDir dir;

@@ -5,6 +5,8 @@
 // per rule (without a world every ejection fails, but it is still made: it
 // counts as a failed ejection).
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -55,10 +57,12 @@ class RaidGuard : public ::testing::Test {
 
   CIniData& Ini() { return robot_->Ini(); }
 
-  CUserEntry& Present(const std::string& name, std::int32_t session) {
+  // An avatar in sight since `arrived` (by default: now).
+  CUserEntry& Present(const std::string& name, std::int32_t session, std::int64_t arrived = -1) {
     CUserEntry& u = robot_->Roster().GetOrCreate(session);
     u.name = name;
     u.present = 1;
+    u.arrivalTime = arrived < 0 ? now_ : arrived;
     return u;
   }
   // An arrival as the engine hands it on, the keeper first; 'R' when raid
@@ -158,7 +162,9 @@ TEST_F(RaidGuard, RaidModeEjectsTouristsOrWarns) {
 
 // "raidsame" different avatars saying the same line, whatever its case and
 // blanks, within "raidseconds" start raid mode, and each of them is
-// ejected, once.
+// ejected, once; except the one that said it first and those that were in
+// sight before it was first said, who are spared (two raiders may repeat
+// an innocent's line).
 TEST_F(RaidGuard, TheSameLineFromManyAvatarsInAnyCaseAndSpacing) {
   struct Said {
     std::int32_t session;
@@ -170,25 +176,33 @@ TEST_F(RaidGuard, TheSameLineFromManyAvatarsInAnyCaseAndSpacing) {
     std::vector<Said> lines;
     const char* expected;
     int ejected;
+    int spared;
+    std::vector<std::int32_t> before = {};  // in sight before the first line
   } cases[] = {
       {"three avatars, case and blanks differ",
        {{1, 0, "Free gold at my place"}, {2, 1, "  FREE   gold at MY place "},
         {3, 2, "free\tGOLD at my place\r\n"}},
-       "..E", 3},
+       "..E", 2, 1},
       {"a fourth speaker is ejected at once, the first three not again",
        {{1, 0, "buy now"}, {2, 0, "BUY NOW"}, {3, 0, "buy now"}, {4, 1, "Buy Now"}},
-       "..EE", 4},
+       "..EE", 3, 1},
       {"one avatar three times is not three avatars",
-       {{1, 0, "spam"}, {1, 1, "SPAM"}, {1, 2, " spam"}}, "...", 0},
+       {{1, 0, "spam"}, {1, 1, "SPAM"}, {1, 2, " spam"}}, "...", 0, 0},
       {"a different word is a different line",
-       {{1, 0, "free gold"}, {2, 0, "free golds"}, {3, 0, "free gold!"}}, "...", 0},
+       {{1, 0, "free gold"}, {2, 0, "free golds"}, {3, 0, "free gold!"}}, "...", 0, 0},
       {"the first line fell out of the window",
-       {{1, 0, "hello all"}, {2, 5, "hello all"}, {3, 10, "hello all"}}, "...", 0},
+       {{1, 0, "hello all"}, {2, 5, "hello all"}, {3, 10, "hello all"}}, "...", 0, 0},
       {"other chat in between does not matter",
        {{1, 0, "join us"}, {5, 0, "what?"}, {2, 1, "join us"}, {6, 1, "who are you"},
         {3, 2, "JOIN US"}},
-       "....E", 3},
-      {"blank lines are no line", {{1, 0, "  "}, {2, 0, ""}, {3, 0, "\t"}}, "...", 0},
+       "....E", 2, 1},
+      {"blank lines are no line", {{1, 0, "  "}, {2, 0, ""}, {3, 0, "\t"}}, "...", 0, 0},
+      {"two repeat what one in sight before said: nobody goes",
+       {{1, 0, "nice world"}, {2, 1, "nice world"}, {3, 2, "nice world"}}, "...", 0, 3, {1, 2, 3}},
+      {"two newcomers repeat an innocent's line: they go, the innocent stays",
+       {{3, 1, "hello there"}, {1, 2, "hello there"}, {2, 3, "hello there"}}, "..E", 2, 1, {3}},
+      {"one in sight before the line joins the newcomers: spared",
+       {{1, 1, "free stuff"}, {4, 1, "free stuff"}, {2, 2, "free stuff"}}, "..E", 1, 2, {4}},
   };
   Make();
   for (const Case& c : cases) {
@@ -197,7 +211,12 @@ TEST_F(RaidGuard, TheSameLineFromManyAvatarsInAnyCaseAndSpacing) {
     keeper_->Audit().ResetCounts();
     Ini().raidSame.Set(3);
     Ini().raidSeconds.Set(10);
-    for (std::int32_t s = 1; s <= 6; ++s) Present("Avatar" + std::to_string(s), s);
+    now_ = kT0;
+    for (std::int32_t s = 1; s <= 6; ++s) {
+      const bool before = std::find(c.before.begin(), c.before.end(), s) != c.before.end();
+      // The others arrive as the line is first said.
+      Present("Avatar" + std::to_string(s), s, before ? kT0 - 100 : kT0 + c.lines.front().at);
+    }
     std::string got;
     for (const Said& l : c.lines) {
       now_ = kT0 + l.at;
@@ -205,7 +224,8 @@ TEST_F(RaidGuard, TheSameLineFromManyAvatarsInAnyCaseAndSpacing) {
     }
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(Counts(KeeperRule::kRaidSame).ejectFailed, c.ejected);
-    EXPECT_EQ(guard_->RaidMode(), c.ejected > 0);
+    EXPECT_EQ(Counts(KeeperRule::kRaidSame).spared, c.spared);
+    EXPECT_EQ(guard_->RaidMode(), c.ejected + c.spared > 0);
   }
 }
 

@@ -135,20 +135,89 @@ TEST(UserList, RemembersTheNewestDeparturesOnly) {
   EXPECT_EQ(newest->present, 0);
 }
 
-// A roster made elsewhere and moved keeps its index: names set after the
-// move are found in the roster that now holds the entries.
+// A roster moved by construction and by assignment keeps its index and its
+// bounded lists: names set after each move are found in the roster that
+// now holds the entries, and departures marked after the moves are
+// forgotten in order.
 TEST(UserList, AMovedRosterKeepsItsIndex) {
-  CUserList roster = [] {
-    CUserList made;
-    made.GetOrCreate(1).name = "Ann";
-    made.GetOrCreate(2).name = "Bob";
-    return made;
-  }();
-  ASSERT_NE(roster.FindName("ann"), nullptr);
-  roster.FindSession(2)->name = "Carl";
-  EXPECT_EQ(roster.FindName("Bob"), nullptr);
-  ASSERT_NE(roster.FindName("CARL"), nullptr);
-  EXPECT_EQ(roster.FindName("carl")->session, 2);
-  roster.RemoveName("Ann");
-  EXPECT_EQ(roster.Count(), 1);
+  CUserList made;
+  made.GetOrCreate(1).name = "Ann";
+  made.GetOrCreate(2).name = "Bob";
+  made.GetOrCreate(3).name = "Cid";
+  made.FindSession(3)->present = 1;
+  made.MarkDeparted(*made.FindSession(3), 10);
+  CUserList moved(std::move(made));
+  EXPECT_EQ(made.Count(), 0);  // NOLINT: the moved-from roster is empty
+  EXPECT_EQ(made.FindName("Ann"), nullptr);
+  ASSERT_NE(moved.FindName("ann"), nullptr);
+  moved.FindSession(2)->name = "Carl";
+  EXPECT_EQ(moved.FindName("Bob"), nullptr);
+  ASSERT_NE(moved.FindName("CARL"), nullptr);
+
+  CUserList assigned;
+  assigned.GetOrCreate(9).name = "Old";
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.FindName("Old"), nullptr);
+  EXPECT_EQ(assigned.FindSession(9), nullptr);
+  EXPECT_EQ(moved.Count(), 0);  // NOLINT: the moved-from roster is empty
+  assigned.FindSession(1)->name = "Dora";
+  EXPECT_EQ(assigned.FindName("Ann"), nullptr);
+  ASSERT_NE(assigned.FindName("dora"), nullptr);
+  EXPECT_EQ(assigned.FindName("carl")->session, 2);
+  assigned.RemoveName("Dora");
+  EXPECT_EQ(assigned.Count(), 2);
+
+  // The lists of departed and unseen entries moved along: bounding them
+  // still forgets the oldest, and a departure made before the moves goes
+  // first.
+  const auto total = static_cast<std::int32_t>(corvane::kRememberedDeparted);
+  for (std::int32_t s = 100; s < 100 + total; ++s) {
+    CUserEntry& u = assigned.GetOrCreate(s);
+    u.name = "V" + std::to_string(s);
+    assigned.MarkArrived(u);
+    assigned.MarkDeparted(u, s);
+  }
+  EXPECT_EQ(assigned.FindName("Cid"), nullptr);
+  EXPECT_NE(assigned.FindName("V100"), nullptr);
+  EXPECT_NE(assigned.FindName("carl"), nullptr);
+}
+
+// Entries of sessions never seen arriving (lines from out of sight, change
+// notices) are bounded like remembered departures: the newest stay, and
+// whoever is present or arrived is never forgotten for it.
+TEST(UserList, EntriesNeverSeenArrivingAreBounded) {
+  CUserList roster;
+  CUserEntry& arrived = roster.GetOrCreate(1);
+  arrived.name = "Ann";
+  roster.MarkArrived(arrived);
+  CUserEntry& present = roster.GetOrCreate(2);  // present without an arrival
+  present.name = "Bob";
+  present.present = 1;
+  const auto bound = static_cast<std::int32_t>(corvane::kUnseenEntries);
+  for (std::int32_t s = 1000; s < 1000 + 3 * bound; ++s) roster.GetOrCreate(s).name = "Ghost" + std::to_string(s);
+  EXPECT_EQ(roster.Count(), bound + 2);
+  EXPECT_NE(roster.FindPresent("Ann"), nullptr);
+  EXPECT_NE(roster.FindPresent("Bob"), nullptr);
+  EXPECT_EQ(roster.FindSession(1000), nullptr);
+  EXPECT_EQ(roster.FindName("ghost" + std::to_string(1000 + 2 * bound - 1)), nullptr);
+  EXPECT_NE(roster.FindName("GHOST" + std::to_string(1000 + 2 * bound)), nullptr);
+  // One that arrives after all is one of the roster's own.
+  roster.MarkArrived(*roster.FindSession(1000 + 2 * bound));
+  for (std::int32_t s = 0; s < bound; ++s) roster.GetOrCreate(-1 - s);
+  EXPECT_NE(roster.FindSession(1000 + 2 * bound), nullptr);
+  EXPECT_EQ(roster.FindSession(1000 + 2 * bound + 1), nullptr);
+}
+
+// The name index's hash depends on a key of its own: two hashers disagree
+// on the same names, and each agrees with itself without regard to case.
+TEST(UserList, TheNameHashIsKeyed) {
+  const corvane::SeededNoCaseHash a = corvane::SeededNoCaseHash::Random();
+  const corvane::SeededNoCaseHash b = corvane::SeededNoCaseHash::Random();
+  int same = 0;
+  for (int i = 0; i < 64; ++i) {
+    const std::string name = "Visitor number " + std::to_string(i);
+    same += a(name) == b(name);
+    EXPECT_EQ(a(name), a("VISITOR NUMBER " + std::to_string(i)));
+  }
+  EXPECT_LT(same, 2);
 }
