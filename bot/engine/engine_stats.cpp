@@ -22,6 +22,7 @@ void CEngineStats::OnStarted() {
   replies_ = 0;
   reconnects_ = 0;
   worldLost_ = false;
+  universeLost_ = false;
   replyUs_.clear();
   replyNext_ = 0;
   // Start enters the world before the components hear of the start.
@@ -31,6 +32,7 @@ void CEngineStats::OnStarted() {
 void CEngineStats::OnStopped() {
   connectedSince_ = 0;
   worldLost_ = false;
+  universeLost_ = false;
   chatStartUs_ = -1;
 }
 
@@ -56,6 +58,11 @@ void CEngineStats::OnWorldAttributes() {
   ++reconnects_;
   connectedSince_ = robot_.Now();
 }
+
+void CEngineStats::OnUniverseDisconnect() { universeLost_ = true; }
+
+// The universe answers every login, a reconnection's too, with its settings.
+void CEngineStats::OnUniverseAttributes() { universeLost_ = false; }
 
 void CEngineStats::ReplySent() {
   ++replies_;
