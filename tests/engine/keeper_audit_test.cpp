@@ -139,7 +139,7 @@ TEST(KeeperAuditFile, HeaderOnceOwnerOnlyAndOneLinePerDecision) {
   EXPECT_EQ(f[3], "77");
   EXPECT_EQ(f[4], "caps");
   EXPECT_EQ(f[5], "eject failed: unauthorized");
-  EXPECT_EQ(f[6], "HELLO  WORLD");
+  EXPECT_EQ(f[6], "HELLO WORLD");
   // A dry run says which it would have been.
   EXPECT_EQ(Split(lines[2], '\t')[5], "would eject");
   EXPECT_EQ(Split(lines[3], '\t')[5], "would warn");
@@ -282,7 +282,7 @@ TEST_F(KeeperAuditRules, EachRuleLeavesItsLine) {
     const char* outcome;
     const char* line;
   } expected[] = {
-      {"caps", "Caps", "4321", "11", "eject failed: no instance", "HEY  YOU ?" "?!"},
+      {"caps", "Caps", "4321", "11", "eject failed: no instance", "HEY YOU \xEF\xBF\xBD\xEF\xBF\xBD!"},
       {"repeat", "Rep", "0", "12", "eject failed: no instance", "AGAIN"},
       {"flood", "Flo", "0", "13", "eject failed: no instance", "three"},
       {"dictionary", "Dic", "0", "14", "eject failed: no instance", "you are rude"},
