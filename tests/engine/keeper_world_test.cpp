@@ -119,10 +119,14 @@ TEST_F(KeeperWorld, AnEjectionLengthBelowOneSecondIsSentAsOne) {
   Ini().ejectionLength.Set(-5);
   StartBot();
   lv_handle sam = Actor("Sam", 2, "alice-pw");
+  int session = SessionOf("[Sam]");
   Mark();
   Say(sam, "HI CORVANE");
-  Say(sam, "HI AGAIN");
-  Say(sam, "I SAID HI");
+  EXPECT_TRUE(BotSaid("Hi [Sam]"));
+  Say(sam, "HI CORVANE");
+  EXPECT_TRUE(BotWhispered(session, "Please be polite, you risk ejection"));
+  Say(sam, "FINE");
+  Say(sam, "I SAID FINE");
   ASSERT_TRUE(Gone("[Sam]"));
   EXPECT_TRUE(LogMatches(R"(in c\d+ W MSG_[A-Z_]*EJECT[A-Z_]*\(\d+\)[^\n]* 220=1(\s|$))")) << LogSinceMark();
   EXPECT_FALSE(LogMatches(R"( 220=-5)")) << LogSinceMark();
