@@ -11,7 +11,8 @@ void CServiceNotifier::Ready() {
 void CServiceNotifier::Status(const std::string& line) {
   if (line == status_) return;
   status_ = line;
-  // One line: a name from the world must not start a second assignment.
+  // One line: a name from the world must not start a second assignment
+  // (the caller's text follows the logs' rule; this is the last guard).
   std::string text = line;
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';

@@ -12,6 +12,8 @@
 #include "engine/host.h"
 #include "engine/keeper_audit.h"
 #include "engine/robot.h"
+#include "engine/log_file.h"
+#include "engine/settings_check.h"
 #include "engine/try_run.h"
 
 namespace {
@@ -42,7 +44,8 @@ std::string WithoutPassword(std::string_view text) {
 // its logs, and the owner's files stay as they are.
 class CScratchCopy {
  public:
-  explicit CScratchCopy(const std::string& directory) {
+  // `settings` is the text of the owner's settings file (empty: none).
+  CScratchCopy(const std::string& directory, std::string_view settings) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-try-XXXXXX";
     if (!mkdtemp(pattern.data())) return;
@@ -53,11 +56,10 @@ class CScratchCopy {
     if (fs::exists(from / CIniMidiList::kFileName, ignored)) {
       fs::copy_file(from / CIniMidiList::kFileName, fs::path(path_) / CIniMidiList::kFileName, ignored);
     }
-    std::string text, error;
-    const std::string settings = (from / CIniData::kFileName).string();
-    if (corvane::ini::FileExists(settings) && corvane::ini::ReadWholeFile(settings, text, &error)) {
+    std::string error;
+    if (!settings.empty()) {
       corvane::ini::WriteFileAtomically((fs::path(path_) / CIniData::kFileName).string(),
-                                        WithoutPassword(text), 0600, &error);
+                                        WithoutPassword(settings), 0600, &error);
     }
   }
   ~CScratchCopy() {
@@ -81,9 +83,18 @@ int RunTry(const std::string& directory, const CTryRequest& request) {
   }
   event.line = request.line;
   event.name = request.name;
+  // A file that is there but cannot be read must not be answered for by
+  // the default dictionary.
+  const std::string shown = (directory.empty() ? std::string(".") : directory) + "/" + CIniData::kFileName;
+  std::string settings, error;
+  bool exists = false;
+  if (!corvane::ReadSettingsFile(shown, settings, exists, error)) {
+    std::fprintf(stderr, "corvane: %s %s\n", shown.c_str(), corvane::LogText(error).c_str());
+    return 2;
+  }
   std::vector<std::string> report;
   {
-    CScratchCopy scratch(directory);
+    CScratchCopy scratch(directory, settings);
     if (scratch.Path().empty()) {
       std::fprintf(stderr, "corvane: cannot make a temporary folder for the try\n");
       return 2;
@@ -92,7 +103,6 @@ int RunTry(const std::string& directory, const CTryRequest& request) {
     corvane::CRobot robot(scratch.Path(), host);
     report = corvane::TryEvent(robot, event);
   }
-  const std::string shown = (directory.empty() ? std::string(".") : directory) + "/" + CIniData::kFileName;
   for (std::string& line : report) {
     // The engine read the copy; the owner knows the original.
     if (line.rfind("settings: ", 0) == 0) line = "settings: " + shown;

@@ -115,7 +115,8 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string* error
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode,
-                         std::string* error) {
+                         std::string* error, Durability durability) {
+  const bool sync = durability == Durability::kSynced;
   std::string pattern = path + "." + std::string(kTemporarySuffix, 'X');
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -128,7 +129,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
   int err = 0;
   bool ok = ::fchmod(fd, mode) == 0 || (err = errno, false);
   ok = ok && WriteAll(fd, data, &err);
-  ok = ok && (::fsync(fd) == 0 || (err = errno, false));
+  ok = ok && (!sync || ::fsync(fd) == 0 || (err = errno, false));
   if (::close(fd) != 0 && ok) {
     err = errno;
     ok = false;
@@ -147,6 +148,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
     if (error) *error = ErrnoText(err);
     return false;
   }
+  if (!sync) return true;
   // Make the rename itself durable.
   int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {

@@ -15,11 +15,15 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string* error
 
 bool FileExists(const std::string& path);
 
+// kSynced flushes the file and its directory to disk; kNoSync only renames
+// (readers never see a partial file, but a crash may lose the new one).
+enum class Durability { kSynced, kNoSync };
+
 // Replaces path with data without ever destroying the old file first: the data
 // goes to a temporary file in the same directory, is flushed to disk and then
 // renamed over path. The new file gets exactly the given permissions.
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode,
-                         std::string* error);
+                         std::string* error, Durability durability = Durability::kSynced);
 
 // Removes what saves of `path` cut short by the end of the process left
 // behind: regular files of this user in the directory of `path` whose names

@@ -105,6 +105,8 @@ class CEngineComponent {
   virtual bool OnChat(CChatLine&) { return false; }
   virtual void OnAvatarClick(std::int32_t session, const std::string& clickedName) {}
   virtual void OnUniverseAttributes() {}
+  // The universe connection was lost; the library reconnects by itself.
+  virtual void OnUniverseDisconnect() {}
   virtual void OnWorldAttributes() {}
   virtual void OnWorldDisconnect() {}
   virtual void OnObjectResult(int reason) {}

@@ -57,6 +57,10 @@ class CDictionaryCheck {
     CheckLocationText(sink_, line, what, text);
   }
 
+  // The ids of the built-in entries, which stored entries cannot keep.
+  static constexpr std::int32_t kVersionEntryId = 1;
+  static constexpr std::int32_t kOwnerEntryId = 2;
+
   struct CStored {
     int index = 0;
     int line = 0;
@@ -119,10 +123,18 @@ class CDictionaryCheck {
     return "entry " + std::to_string(e.index) + " (line " + std::to_string(e.line) + ")";
   }
 
+  // The phrase with "%b" as the bot's name, as matching expands it.
+  std::string Expanded(const CStored& e) const {
+    std::string phrase = e.phrase;
+    ReplaceAll(phrase, "%b", ini_.name.Get());
+    return phrase;
+  }
+
   // The phrase as matching compares it: its words, lower-cased, joined.
-  static std::string WordsKey(const CStored& e) {
+  std::string WordsKey(const CStored& e) const {
     std::string key = std::to_string(e.event) + '\n';
-    for (std::string_view w : SplitWords(e.phrase)) key += LowerAscii(w) + ' ';
+    const std::string phrase = Expanded(e);
+    for (std::string_view w : SplitWords(phrase)) key += LowerAscii(w) + ' ';
     return key;
   }
 
@@ -168,9 +180,14 @@ class CDictionaryCheck {
       if (!e.builtIn) {
         for (const CStored* k : same) {
           if (!Covers(*k, e)) continue;
+          // Phrases that differ as written meet through the bot's name.
+          const bool throughName = JoinLower(SplitWords(k->phrase)) != JoinLower(SplitWords(e.phrase));
           Warn(e.line, "entry " + std::to_string(e.index) + " '" + e.phrase +
                            "' can never be chosen: " + Describe(*k) +
-                           " has the same event and phrase and always wins");
+                           " has the same event and phrase" +
+                           (throughName ? " (with %b, the bot's name '" + ini_.name.Get() + "')"
+                                        : std::string()) +
+                           " and always wins");
           break;
         }
       }
@@ -221,7 +238,12 @@ class CDictionaryCheck {
     if (e.event == kEventSequence && e.parent == 0) {
       Warn(e.line, who + " is a sequence step without a parent; it never runs");
     }
-    if (e.parent != 0) {
+    if (e.parent == kVersionEntryId || e.parent == kOwnerEntryId) {
+      Error(e.line, who + ": its parent " + std::to_string(e.parent) + " is " +
+                        Describe(*byId.at(e.parent)) +
+                        " (ids 1 and 2 are reserved for the built-in entries); the step follows "
+                        "that entry, not one of the dictionary's own");
+    } else if (e.parent != 0) {
       if (!byId.count(e.parent)) {
         Error(e.line, who + ": its parent " + std::to_string(e.parent) +
                           " does not exist; the step never runs");
@@ -274,11 +296,29 @@ class CDictionaryCheck {
         need(1, "Duration");
         if (!field(1).empty()) {
           CNumber v = ReadNumber(field(1));
-          if (!v.digits) Error(e.line, who + ": the wait '" + std::string(field(1)) +
-                                           "' is not a number of seconds; it waits 0 s");
+          if (!v.digits) {
+            Error(e.line, who + ": the wait '" + std::string(field(1)) +
+                              "' is not a number of seconds; it waits 0 s");
+          } else if (v.value < 0) {
+            Error(e.line, who + ": the wait " + std::to_string(v.value) +
+                              " is negative; the next step does not wait");
+          }
         }
         break;
-      case ActionKind::kTeleport: place(2, "Destination"); break;
+      case ActionKind::kTeleport:
+        if (field(2).empty()) {
+          // An empty destination is the rest of the line, which only a
+          // phrase matched at the beginning leaves.
+          if (e.event == kEventPhrase && e.match == kMatchBeginning) {
+            Warn(e.line, who + ": the 'Destination' is empty; the bot goes where the rest of the line "
+                               "says, and to 0N 0W when nothing follows the phrase");
+          } else {
+            Error(e.line, who + ": the 'Destination' is empty and this entry leaves no rest of the "
+                               "line; the bot moves to 0N 0W");
+          }
+        }
+        place(2, "Destination");
+        break;
       case ActionKind::kMoveAvatar:
         need(2, "Avatar Name");
         need(3, "Destination");

@@ -23,6 +23,7 @@ void CEngineStats::OnStarted() {
   linesDropped_ = 0;
   reconnects_ = 0;
   worldLost_ = false;
+  universeLost_ = false;
   replyUs_.clear();
   replyNext_ = 0;
   // Start enters the world before the components hear of the start.
@@ -32,6 +33,7 @@ void CEngineStats::OnStarted() {
 void CEngineStats::OnStopped() {
   connectedSince_ = 0;
   worldLost_ = false;
+  universeLost_ = false;
   chatStartUs_ = -1;
 }
 
@@ -57,6 +59,11 @@ void CEngineStats::OnWorldAttributes() {
   ++reconnects_;
   connectedSince_ = robot_.Now();
 }
+
+void CEngineStats::OnUniverseDisconnect() { universeLost_ = true; }
+
+// The universe answers every login, a reconnection's too, with its settings.
+void CEngineStats::OnUniverseAttributes() { universeLost_ = false; }
 
 void CEngineStats::ReplySent(std::int64_t heardUs) {
   ++replies_;

@@ -32,6 +32,8 @@ class CEngineStats : public CEngineComponent {
   bool OnChat(CChatLine& chat) override;
   void OnWorldDisconnect() override;
   void OnWorldAttributes() override;
+  void OnUniverseDisconnect() override;
+  void OnUniverseAttributes() override;
 
   // The library took a reply (said or whispered); `heardUs` is when the
   // line it answers was heard (HeardUs), -1 when it answers none.
@@ -48,6 +50,9 @@ class CEngineStats : public CEngineComponent {
   std::int64_t Replies() const { return replies_; }
   std::int64_t LinesDropped() const { return linesDropped_; }
   int Reconnects() const { return reconnects_; }
+  // A connection of the running bot (universe or world) is lost and the
+  // library has not yet brought it back.
+  bool Reconnecting() const { return worldLost_ || universeLost_; }
   // Seconds since 1970 when the bot last came into its world; 0 while out.
   std::int64_t ConnectedSince() const { return connectedSince_; }
   // Microseconds from hearing a line to a reply to it, over the last
@@ -61,6 +66,7 @@ class CEngineStats : public CEngineComponent {
   std::int64_t linesDropped_ = 0;
   int reconnects_ = 0;
   bool worldLost_ = false;
+  bool universeLost_ = false;
   std::int64_t connectedSince_ = 0;
   std::int64_t chatStartUs_ = -1;
   std::vector<std::int64_t> replyUs_;  // ring of the newest reply times

@@ -29,7 +29,7 @@ bool ShoutedLine(std::string_view line) {
 int EjectSession(CRobot& robot, std::int32_t session, std::int32_t seconds) {
   if (!robot.Select()) return LV_RC_NO_INSTANCE;
   lv_int_set(LV_EJECT_SESSION, session);
-  lv_int_set(LV_EJECT_DURATION, seconds);
+  lv_int_set(LV_EJECT_DURATION, EjectionSeconds(seconds));
   int rc = lv_world_eject();
   if (rc == 0 && !lv_bool(LV_WORLD_EJECT_CAPABILITY)) rc = LV_RC_UNAUTHORIZED;
   return rc;

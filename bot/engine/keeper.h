@@ -35,7 +35,12 @@ class CRaidGuard;
 
 inline constexpr std::int64_t kEjectionAnswerSeconds = 5;
 
-// Ejects a session for `seconds`: 0, or the reason it failed. The world
+// How long an ejection of `seconds` lasts: at least 1 s (a length below 1,
+// from a hand-edited "ejectionlength" or an action, is rounded up, as
+// `corvane --check` says).
+inline std::int32_t EjectionSeconds(std::int32_t seconds) { return seconds < 1 ? 1 : seconds; }
+
+// Ejects a session for EjectionSeconds(`seconds`): 0, or the reason it failed. The world
 // answers an ejection with nothing, so a bot without the eject capability
 // learns of the refusal only from that capability: it counts as 32
 // "unauthorized".

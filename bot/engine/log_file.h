@@ -2,8 +2,9 @@
 // "keeper.log": one rule for the text that goes into them and one way to
 // append to them.
 //
-// A log is created readable by its owner only and never opened through a
-// symbolic link. It is bounded: a line that would take it beyond the size
+// A log is readable by its owner only (set at every open, so a file an
+// earlier version wrote readable by others becomes private too) and never
+// opened through a symbolic link. It is bounded: a line that would take it beyond the size
 // limit first renames it to "<name>.1" (replacing the older one) and begins
 // a new one.
 #pragma once
@@ -13,17 +14,18 @@
 #include <string>
 #include <string_view>
 
+#include "engine/chat_text.h"
+
 namespace corvane {
 
 // The logs' size limit when the settings give none.
 inline constexpr std::int64_t kDefaultLogBytes = 10 * 1024 * 1024;
 
-// A text made safe for a log line: line breaks, tabs and other control
-// characters (C0, DEL, C1, and the Unicode line and paragraph separators)
-// become blanks, every byte that does not begin a well-formed UTF-8
-// character becomes "?", and the result is cut to at most `maxBytes`
-// bytes, never inside a character.
-std::string LogText(std::string_view text, std::size_t maxBytes = std::string_view::npos);
+// A text made safe for a log line: the bot's one text rule (OneLineText,
+// chat_text.h), cut to at most `maxBytes` bytes, never inside a character.
+inline std::string LogText(std::string_view text, std::size_t maxBytes = std::string_view::npos) {
+  return OneLineText(text, maxBytes);
+}
 
 // Appends `line` (which ends with its line break) to the log at `path`;
 // `header` begins every new log. A limit below 1 keeps the log unbounded.

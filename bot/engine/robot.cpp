@@ -14,6 +14,7 @@
 #include "engine/engine_stats.h"
 #include "engine/keeper.h"
 #include "engine/keeper_names.h"
+#include "engine/log_file.h"
 #include "engine/midi_rotation.h"
 #include "engine/misc_actions.h"
 #include "engine/object_actions.h"
@@ -53,6 +54,7 @@ void OnObjectSelectEvent() { if (CRobot* r = Target()) r->OnObjectSelect(); }
 void OnUniverseAttributesEvent() { if (CRobot* r = Target()) r->OnUniverseAttributes(); }
 void OnWorldAttributesEvent() { if (CRobot* r = Target()) r->OnWorldAttributes(); }
 void OnWorldDisconnectEvent() { if (CRobot* r = Target()) r->OnWorldDisconnect(); }
+void OnUniverseDisconnectEvent() { if (CRobot* r = Target()) r->OnUniverseDisconnect(); }
 void OnObjectResultCallback(int reason) { if (CRobot* r = Target()) r->OnObjectResult(reason); }
 void OnAddressCallback(int reason) { if (CRobot* r = Target()) r->OnAddress(reason); }
 void OnCellBeginEvent() { if (CRobot* r = Target()) r->ObjectCache().OnCellBegin(); }
@@ -178,6 +180,7 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
   lv_event_set(LV_EVENT_UNIVERSE_ATTRIBUTES, OnUniverseAttributesEvent);
   lv_event_set(LV_EVENT_WORLD_ATTRIBUTES, OnWorldAttributesEvent);
   lv_event_set(LV_EVENT_WORLD_DISCONNECT, OnWorldDisconnectEvent);
+  lv_event_set(LV_EVENT_UNIVERSE_DISCONNECT, OnUniverseDisconnectEvent);
   lv_callback_set(LV_CALLBACK_OBJECT_RESULT, OnObjectResultCallback);
   lv_callback_set(LV_CALLBACK_ADDRESS, OnAddressCallback);
   lv_event_set(LV_EVENT_CELL_BEGIN, OnCellBeginEvent);
@@ -238,15 +241,28 @@ void CRobot::ResetState() {
   for (auto& c : components_) c->Reset();
 }
 
+namespace {
+
+// An error log line: the values (names and lines from the world among
+// them) follow the text rule; line breaks of the template itself stay.
+std::string ErrorLogLine(std::string_view format, const std::vector<std::string>& values) {
+  std::vector<std::string> safe;
+  safe.reserve(values.size());
+  for (const std::string& v : values) safe.push_back(LogText(v));
+  return LocalTimeStamp("%c: ") + FormatText(format, safe) + "\r\n";
+}
+
+}  // namespace
+
 void CRobot::LogError(std::string_view format, const std::vector<std::string>& values) {
-  std::string line = LocalTimeStamp("%c: ") + FormatText(format, values) + "\r\n";
+  std::string line = ErrorLogLine(format, values);
   lastErrorLine_ = line;
   host_.ErrorLine(line);
   if (ini_.showMsgBox) host_.ErrorMessageBox(line);
 }
 
 void CRobot::LogInfo(std::string_view format, const std::vector<std::string>& values) {
-  host_.ErrorLine(LocalTimeStamp("%c: ") + FormatText(format, values) + "\r\n");
+  host_.ErrorLine(ErrorLogLine(format, values));
 }
 
 void CRobot::RunPosted() {

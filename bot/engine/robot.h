@@ -205,6 +205,7 @@ class CRobot {
   void OnObjectClick();
   void OnObjectSelect();
   void OnUniverseAttributes();
+  void OnUniverseDisconnect();
   void OnWorldAttributes();
   void OnWorldDisconnect();
   void OnObjectResult(int reason);

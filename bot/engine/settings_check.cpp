@@ -1,16 +1,25 @@
 #include "engine/settings_check.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <type_traits>
 
 #include "config/atomic_file.h"
 #include "config/ini_data.h"
+#include "config/colour_names.h"
 #include "config/ini_value.h"
 #include "engine/dictionary_check.h"
+#include "engine/keeper.h"
+#include "engine/log_file.h"
 #include "engine/location.h"
 #include "engine/settings_file_index.h"
 #include "engine/text.h"
@@ -268,7 +277,11 @@ class CChecker {
       for (std::int32_t p : kPositions) {
         if (p <= v) rounded = p;
       }
-      if (v != rounded) {
+      if (v < 1) {
+        Warn(l->line, "ejectionlength " + std::to_string(v) + " is rounded to " +
+                          std::to_string(EjectionSeconds(v)) + ": the bot ejects for " +
+                          std::to_string(EjectionSeconds(v)) + " s");
+      } else if (v != rounded) {
         Warn(l->line, "ejectionlength " + std::to_string(v) +
                           " is no position of the slider; the Announcements page rounds it to " +
                           std::to_string(rounded));
@@ -305,6 +318,9 @@ class CChecker {
     return line ? line : index_.LineOf(section, otherKey);
   }
 
+  // The headless program and the units start the bot whatever "autostart"
+  // says, so they need a citizen number and a password; the window only
+  // when the owner presses Start Bot.
   void CheckLogin() {
     CLocation home;
     ParseLocation(ini_.location.Get(), home);
@@ -314,16 +330,79 @@ class CChecker {
                               "' names no world; the bot cannot enter one");
     }
     check::CheckLocationText(sink_, locationLine, "location", ini_.location.Get());
-    if (!ini_.autostart) return;
-    int line = LineOr("login", "autostart", "id");
-    if (ini_.loginId == 0) Error(line, "autostart is on but no citizen number (id) is set");
+    const char* const why =
+        "; the headless program and its service units always start and cannot log in "
+        "(the window needs it only at Start Bot)";
+    if (ini_.loginId == 0) {
+      Error(LineOr("login", "id", "autostart"), std::string("no citizen number (id) is set") + why);
+    }
     if (ini_.privpw.Get().empty() && !std::getenv(CIniData::kPasswordVariable)) {
-      Error(line, std::string("autostart is on but no privilege password is set (privpw, or ") +
-                      CIniData::kPasswordVariable + " in the environment)");
+      Error(LineOr("login", "autostart", "privpw"),
+            std::string("no privilege password is set (privpw, or ") + CIniData::kPasswordVariable +
+                " in the environment)" + why);
+    }
+    CheckOwners();
+  }
+
+  // The owner list ("bot owner"): names separated by commas. Whoever has
+  // one of these names commands the bot.
+  void CheckOwners() {
+    const CLine* l = index_.Find("dictset", "bot owner");
+    if (!l || Trim(l->value).empty()) return;
+    for (std::string_view item : SplitCommaList(l->value)) {
+      const std::string shown = LogText(item);
+      if (item.empty()) {
+        Warn(l->line, "the owner list has an empty name (two commas, or one at an end)");
+      } else if (LogText(item) != item) {
+        Error(l->line, "the owner '" + shown +
+                           "' holds control characters or bytes of no UTF-8 text; no avatar has that name");
+      } else if (item.front() == '"') {
+        Error(l->line, "the owner '" + shown +
+                           "' is a tourist's name, which anybody may take: nobody should command the bot by it");
+      } else if (ReadNumber(item).digits && !ReadNumber(item).rest) {
+        Error(l->line, "the owner '" + shown +
+                           "' is a number; owners are avatar names, not citizen numbers");
+      } else if (item.find_first_of("=;[]") != std::string_view::npos && item.front() != '[') {
+        Warn(l->line, "the owner '" + shown + "' is unlikely to be an avatar name");
+      }
+    }
+  }
+
+  // Numbers of the schedule written as words: the loader reads them as 0,
+  // so a colour name gives black.
+  void CheckScheduleNumbers() {
+    std::vector<std::string> numberKeys;
+    CWorldSetMember probe;
+    VisitWorldSetFields(probe, [&](const char* key, auto& field) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, std::int32_t>) {
+        numberKeys.emplace_back(key);
+      }
+    });
+    std::sort(numberKeys.begin(), numberKeys.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    const int count = CountOf("worldsettingslist");
+    for (const CLine& l : index_.Lines()) {
+      if (!EqualsNoCase(l.section, "worldsettingslist")) continue;
+      std::string prefix;
+      std::optional<int> i = IndexOf(l.key, numberKeys, &prefix);
+      if (!i || *i >= count || prefix == "tm") continue;
+      std::string_view value = Trim(l.value);
+      if (value.empty() || ReadNumber(value).digits) continue;
+      const std::string who = "world settings entry " + std::to_string(*i) + ": '" + l.key + "'";
+      if (std::optional<std::uint32_t> rgb = ColourByName(value)) {
+        // Stored with red in the lowest byte.
+        const std::uint32_t stored = ((*rgb >> 16) & 0xFF) | (*rgb & 0xFF00) | ((*rgb & 0xFF) << 16);
+        Error(l.line, who + " = '" + std::string(value) + "' is a colour name, but the schedule stores "
+                            "colours as numbers (" + std::string(value) + " is " +
+                            std::to_string(stored) + "); the bot reads 0, black");
+      } else {
+        Warn(l.line, who + " = '" + std::string(value) + "' is not a number; the bot reads 0");
+      }
     }
   }
 
   void CheckSchedule() {
+    CheckScheduleNumbers();
     int count = CountOf("worldsettingslist");
     std::map<std::int64_t, int> times;  // minute -> first index
     std::vector<int> missing;
@@ -456,22 +535,58 @@ std::vector<CCheckProblem> CheckSettings(const std::string& directory) {
                CIniData::Access::kReadOnly);
   const std::string& path = ini.FilePath();
   std::string text, error;
-  if (!ini::FileExists(path)) {
-    problems.push_back({path, 0, false, "no settings file; the bot starts with its defaults"});
+  bool exists = false;
+  if (!ReadSettingsFile(path, text, exists, error)) {
+    problems.push_back({path, 0, true, error});
     return problems;
   }
-  if (!ini::ReadWholeFile(path, text, &error)) {
-    problems.push_back({path, 0, true, "cannot be read: " + error});
+  if (!exists) {
+    problems.push_back({path, 0, false, "no settings file; the bot starts with its defaults"});
     return problems;
   }
   CFileIndex index;
   index.Parse(text, problems, path);
+  struct stat st {};
+  if (!ini.privpw.Get().empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH))) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    problems.push_back({path, index.LineOf("login", "privpw"), true,
+                        std::string("holds the privilege password and is readable by others (mode ") +
+                            mode + "): chmod 600 it, or give the password in " +
+                            CIniData::kPasswordVariable + " instead"});
+  }
   CChecker(ini, index, problems).Run();
   std::stable_sort(problems.begin(), problems.end(), [](const CCheckProblem& a, const CCheckProblem& b) {
     if (a.file != b.file) return a.file < b.file;
     return a.line < b.line;
   });
   return problems;
+}
+
+bool ReadSettingsFile(const std::string& path, std::string& text, bool& exists, std::string& error) {
+  text.clear();
+  struct stat st {};
+  exists = ::stat(path.c_str(), &st) == 0;
+  if (!exists) {
+    if (errno == ENOENT) return true;
+    error = std::string("cannot be read: ") + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = "cannot be read: it is a folder, not a settings file";
+    return false;
+  }
+  std::string why;
+  if (!ini::ReadWholeFile(path, text, &why)) {
+    error = "cannot be read: " + why;
+    return false;
+  }
+  if (std::size_t nul = text.find('\0'); nul != std::string::npos) {
+    error = "cannot be read: byte " + std::to_string(nul + 1) +
+            " is a NUL byte; this is no settings text";
+    return false;
+  }
+  return true;
 }
 
 std::string FormatProblem(const CCheckProblem& p) {

@@ -26,6 +26,12 @@ struct CCheckProblem {
 // file and line order.
 std::vector<CCheckProblem> CheckSettings(const std::string& directory);
 
+// Reads the settings file as the tools must: `exists` false (and true
+// returned) when there is none; false with `error` when it exists but cannot
+// be read (no permission, a folder, a file with NUL bytes, which no save
+// writes): a tool must not answer from the defaults then.
+bool ReadSettingsFile(const std::string& path, std::string& text, bool& exists, std::string& error);
+
 // "FILE:LINE: error: text" (without the line when it is 0).
 std::string FormatProblem(const CCheckProblem& problem);
 

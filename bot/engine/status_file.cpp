@@ -13,13 +13,17 @@
 #include "engine/engine_stats.h"
 #include "engine/keeper.h"
 #include "engine/keeper_audit.h"
+#include "engine/log_file.h"
 #include "engine/robot.h"
 
 namespace corvane {
 
 namespace {
 
-void AppendJsonString(std::string& out, std::string_view text) {
+// Texts follow the logs' rule first (names and errors may come from the
+// world), so the file is valid UTF-8 with no control characters.
+void AppendJsonString(std::string& out, std::string_view raw) {
+  const std::string text = LogText(raw);
   out += '"';
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
@@ -207,8 +211,11 @@ CStatusSnapshot TakeSnapshot(const CRobot& robot, std::int64_t now) {
   CStatusSnapshot s;
   s.written = now;
   s.world = robot.CurrentWorld();
-  s.state = !robot.Running() ? "stopped" : s.world.empty() ? "running" : "in world";
   const CEngineStats& stats = robot.Stats();
+  s.state = !robot.Running()         ? "stopped"
+            : stats.Reconnecting()   ? "reconnecting"
+            : s.world.empty()        ? "running"
+                                     : "in world";
   s.connectedSince = s.world.empty() ? 0 : stats.ConnectedSince();
   for (const CUserEntry& u : robot.Roster()) {
     if (u.present) ++s.present;
@@ -295,9 +302,10 @@ std::optional<CStatusSnapshot> ParseStatusJson(std::string_view text) {
 }
 
 std::string StatusOneLine(const CStatusSnapshot& s) {
-  std::string where = s.state == "in world" ? "in " + s.world
-                      : s.state == "running" ? "logged in, in no world"
-                                             : s.state;
+  std::string where = s.state == "in world"       ? "in " + s.world
+                      : s.state == "reconnecting" ? "reconnecting" + (s.world.empty() ? "" : " to " + s.world)
+                      : s.state == "running"      ? "logged in, in no world"
+                                                  : s.state;
   return where + ": " + std::to_string(s.present) + " present, " +
          Plural(static_cast<int>(s.replies), "reply", "replies") + ", " +
          Plural(s.Warnings(), "warning", "warnings") + ", " +
@@ -341,8 +349,15 @@ std::string StatusFilePath(const std::string& directory) {
 
 bool WriteStatusFile(const std::string& directory, const CStatusSnapshot& status,
                      std::string* error) {
-  // Readable by the owner's group too: a monitor need not be the bot.
-  return ini::WriteFileAtomically(StatusFilePath(directory), StatusJson(status), 0640, error);
+  // Readable by the owner's group too: a monitor need not be the bot. It is
+  // rewritten every few seconds from the engine's thread, so it is not
+  // flushed to disk: a file lost to a crash costs nothing.
+  return ini::WriteFileAtomically(StatusFilePath(directory), StatusJson(status), 0640, error,
+                                  ini::Durability::kNoSync);
+}
+
+void RemoveStaleStatusFiles(const std::string& directory) {
+  ini::RemoveStaleTemporaries(StatusFilePath(directory));
 }
 
 }  // namespace corvane

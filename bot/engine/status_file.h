@@ -20,7 +20,9 @@ inline constexpr std::int64_t kStatusStaleSeconds = 30;
 
 struct CStatusSnapshot {
   std::int64_t written = 0;         // seconds since 1970
-  std::string state;                // "stopped", "running" (no world), "in world"
+  // "stopped", "running" (no world), "in world", or "reconnecting" while a
+  // lost universe or world connection is not back.
+  std::string state;
   std::string world;
   std::int64_t connectedSince = 0;  // seconds since 1970; 0 while out of the world
   int present = 0;                  // avatars in sight
@@ -56,8 +58,12 @@ std::string StatusReadable(const CStatusSnapshot& status, std::int64_t now);
 // The path of the status file of a settings directory (empty: the current one).
 std::string StatusFilePath(const std::string& directory);
 
-// Writes the snapshot atomically; false with `error` set when it failed.
+// Writes the snapshot atomically (without waiting for the disk); false with
+// `error` set when it failed.
 bool WriteStatusFile(const std::string& directory, const CStatusSnapshot& status,
                      std::string* error);
+
+// Removes what writes cut short by the end of the process left behind.
+void RemoveStaleStatusFiles(const std::string& directory);
 
 }  // namespace corvane

@@ -160,7 +160,7 @@ class CTry {
   std::string Verdict(const CKeeperMark& before) const {
     const CKeeperMark after = Mark();
     const CIniData& ini = robot_.Ini();
-    const std::string seconds = std::to_string(ini.ejectionLength.Get()) + " s";
+    const std::string seconds = std::to_string(EjectionSeconds(ini.ejectionLength.Get())) + " s";
     for (int r = 0; r < kKeeperRuleCount; ++r) {
       const char* rule = KeeperRuleName(static_cast<KeeperRule>(r));
       const CKeeperRuleCounts& a = after.counts[static_cast<std::size_t>(r)];

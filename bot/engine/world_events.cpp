@@ -197,6 +197,11 @@ void CRobot::OnWorldAttributes() {
   for (auto& c : components_) c->OnWorldAttributes();
 }
 
+void CRobot::OnUniverseDisconnect() {
+  // Only the state a monitor reads follows it; the library reconnects.
+  for (auto& c : components_) c->OnUniverseDisconnect();
+}
+
 void CRobot::OnWorldDisconnect() {
   // Sessions of the lost connection mean nothing after the reconnection;
   // whoever is there arrives again.

@@ -73,25 +73,25 @@ TEST(KeeperAuditText, ControlCharactersInvalidBytesAndTheCut) {
     std::string out;
   } cases[] = {
       {"plain", "hello there", 200, "hello there"},
-      {"line breaks and tabs become blanks", "a\r\nb\tc", 200, "a  b c"},
+      {"line breaks and tabs become blanks", "a\r\nb\tc", 200, "a b c"},
       {"other C0 controls and DEL", std::string("x\x01y\x1b[2Jz\x7f", 9), 200, "x y [2Jz "},
       {"a NUL byte", std::string("a\0b", 3), 200, "a b"},
       {"C1 controls (U+0085 NEL)", "a\xC2\x85" "b", 200, "a b"},
       {"valid characters stay", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", 200,
        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"stray continuation and invalid bytes", "a\x80\xFF" "b", 200, "a??b"},
-      {"an overlong form", "\xC0\xAF", 200, "??"},
-      {"a surrogate", "\xED\xA0\x80", 200, "???"},
-      {"beyond U+10FFFF", "\xF4\x90\x80\x80", 200, "????"},
-      {"a character cut short at the end", "ab\xE2\x82", 200, "ab??"},
-      {"a character cut short inside", "\xE2\x82" "x", 200, "??x"},
+      {"stray continuation and invalid bytes", "a\x80\xFF" "b", 200, "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+      {"an overlong form", "\xC0\xAF", 200, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a surrogate", "\xED\xA0\x80", 200, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", 200, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a character cut short at the end", "ab\xE2\x82", 200, "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a character cut short inside", "\xE2\x82" "x", 200, "\xEF\xBF\xBD\xEF\xBF\xBDx"},
       {"cut at the limit", std::string(250, 'a'), 200, std::string(200, 'a')},
       {"never inside a character", std::string(199, 'a') + "\xC3\xA9", 200,
        std::string(199, 'a')},
       {"a four-byte character that just fits", std::string(196, 'a') + "\xF0\x9F\x98\x80" + "b",
        200, std::string(196, 'a') + "\xF0\x9F\x98\x80"},
-      {"invalid bytes at the limit", std::string(199, 'a') + "\xFF\xFF", 200,
-       std::string(199, 'a') + "?"},
+      {"invalid bytes at the limit", std::string(197, 'a') + "\xFF\xFF", 200,
+       std::string(197, 'a') + "\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,7 +139,7 @@ TEST(KeeperAuditFile, HeaderOnceOwnerOnlyAndOneLinePerDecision) {
   EXPECT_EQ(f[3], "77");
   EXPECT_EQ(f[4], "caps");
   EXPECT_EQ(f[5], "eject failed: unauthorized");
-  EXPECT_EQ(f[6], "HELLO  WORLD");
+  EXPECT_EQ(f[6], "HELLO WORLD");
   // A dry run says which it would have been.
   EXPECT_EQ(Split(lines[2], '\t')[5], "would eject");
   EXPECT_EQ(Split(lines[3], '\t')[5], "would warn");
@@ -286,7 +286,7 @@ TEST_F(KeeperAuditRules, EachRuleLeavesItsLine) {
     const char* outcome;
     const char* line;
   } expected[] = {
-      {"caps", "Caps", "4321", "11", "eject failed: no instance", "HEY  YOU ?" "?!"},
+      {"caps", "Caps", "4321", "11", "eject failed: no instance", "HEY YOU \xEF\xBF\xBD\xEF\xBF\xBD!"},
       {"repeat", "Rep", "0", "12", "eject failed: no instance", "AGAIN"},
       {"flood", "Flo", "0", "13", "eject failed: no instance", "three"},
       {"dictionary", "Dic", "0", "14", "eject failed: no instance", "you are rude"},

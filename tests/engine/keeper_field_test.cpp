@@ -632,11 +632,14 @@ TEST(ChatOut, LineBreaksAndControlsBecomeBlanks) {
       {"del\x7f", "del "},
       {"nel\xc2\x85" "c1\xc2\x80\xc2\x9f", "nel c1  "},
       {"ls\xe2\x80\xa8ps\xe2\x80\xa9", "ls ps "},
-      // Characters that are no controls stay, and so do bytes of no character.
-      {"\xc3\xa9t\xc3\xa9 \xc2\xa0 \xe2\x80\xa7 \xff", "\xc3\xa9t\xc3\xa9 \xc2\xa0 \xe2\x80\xa7 \xff"},
+      // Characters that are no controls stay; bytes of no character become
+      // U+FFFD, so a name from the world is valid UTF-8 in the bot's chat.
+      {"\xc3\xa9t\xc3\xa9 \xc2\xa0 \xe2\x80\xa7 \xff", "\xc3\xa9t\xc3\xa9 \xc2\xa0 \xe2\x80\xa7 \xEF\xBF\xBD"},
       {"ends with CR LF\r\n", "ends with CR LF "},
-      {"\xc2", "\xc2"},
-      {"\xe2\x80", "\xe2\x80"},
+      {"\xc2", "\xEF\xBF\xBD"},
+      {"\xe2\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // Bidirectional overrides and isolates cannot turn the line around.
+      {"a\xe2\x80\xae" "b\xe2\x81\xa6" "c\xe2\x80\xaa" "d\xe2\x81\xa9", "a b c d "},
   };
   for (const Case& c : cases) EXPECT_EQ(corvane::OneChatLine(c.in), c.out) << c.in;
 }

@@ -110,6 +110,28 @@ TEST_F(KeeperWorld, ShoutingIsWarnedThenEjectedAndKeptOutForTheEjectionLength) {
   EXPECT_TRUE(back);
 }
 
+// An ejection length below one second, which --check says is rounded to 1,
+// reaches the world as 1 second.
+TEST_F(KeeperWorld, AnEjectionLengthBelowOneSecondIsSentAsOne) {
+  Boot(kEjectRight);
+  Ini().maxCaps.Set(1);
+  Ini().numberWarn.Set(1);
+  Ini().ejectionLength.Set(-5);
+  StartBot();
+  lv_handle sam = Actor("Sam", 2, "alice-pw");
+  int session = SessionOf("[Sam]");
+  Mark();
+  Say(sam, "HI CORVANE");
+  EXPECT_TRUE(BotSaid("Hi [Sam]"));
+  Say(sam, "HI CORVANE");
+  EXPECT_TRUE(BotWhispered(session, "Please be polite, you risk ejection"));
+  Say(sam, "FINE");
+  Say(sam, "I SAID FINE");
+  ASSERT_TRUE(Gone("[Sam]"));
+  EXPECT_TRUE(LogMatches(R"(in c\d+ W MSG_[A-Z_]*EJECT[A-Z_]*\(\d+\)[^\n]* 220=1(\s|$))")) << LogSinceMark();
+  EXPECT_FALSE(LogMatches(R"( 220=-5)")) << LogSinceMark();
+}
+
 // A scripted visitor that shouts: warned, then ejected; the server removes
 // it and its further steps cannot bring it back.
 TEST_F(KeeperWorld, AScriptedShouterIsRemovedAndCannotComeBack) {

@@ -67,7 +67,7 @@ class UserLog : public ::testing::Test {
 }  // namespace
 
 // The characters chat can smuggle into a log, and their neighbours that stay.
-TEST(LogText, ControlsAndSeparatorsBecomeBlanksInvalidBytesQuestionMarks) {
+TEST(LogText, ControlsSeparatorsAndOverridesBecomeBlanksInvalidBytesReplacementCharacters) {
   struct Case {
     const char* what;
     std::string in;
@@ -78,8 +78,12 @@ TEST(LogText, ControlsAndSeparatorsBecomeBlanksInvalidBytesQuestionMarks) {
       {"LINE SEPARATOR (U+2028)", "a\xE2\x80\xA8" "b", "a b"},
       {"PARAGRAPH SEPARATOR (U+2029)", "a\xE2\x80\xA9" "b", "a b"},
       {"U+2027 and U+202F stay", "a\xE2\x80\xA7" "b\xE2\x80\xAF", "a\xE2\x80\xA7" "b\xE2\x80\xAF"},
-      {"invalid bytes", "a\xFF\xC3" "b", "a??b"},
-      {"line breaks", "one\r\ntwo", "one  two"},
+      {"invalid bytes", "a\xFF\xC3" "b", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+      {"line breaks", "one\r\ntwo\n\rthree", "one two  three"},
+      {"bidirectional overrides U+202A to U+202E", "a\xE2\x80\xAA" "b\xE2\x80\xAE" "c", "a b c"},
+      {"bidirectional isolates U+2066 to U+2069", "a\xE2\x81\xA6" "b\xE2\x81\xA9" "c", "a b c"},
+      {"U+202F, U+2065 and U+206A stay", "\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+       "\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -93,8 +97,47 @@ TEST_F(UserLog, ChatTextIsMadeSafeAndTheFileIsTheOwnersOnly) {
   Log("hi\x0b\xE2\x80\xA8there\xFF");
   std::vector<std::string> lines = Lines(Read(Path()));
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("] hi  there?"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("] hi  there\xEF\xBF\xBD"), std::string::npos) << lines[0];
   EXPECT_EQ(Mode(Path()), 0600u);
+}
+
+// Logs an earlier version wrote readable by others become the owner's at
+// the next line, the user log and the keeper's log alike, and the ".1" that
+// a full one becomes stays private.
+TEST_F(UserLog, AnExistingLogReadableByOthersBecomesTheOwnersOnly) {
+  for (const char* name : {"corvane.log", "keeper.log", "corvane.log.1"}) {
+    std::ofstream(Path(name)) << "old line\n";
+    std::filesystem::permissions(Path(name), std::filesystem::perms(0644));
+  }
+  robot_->Ini().logMaxBytes.Set(200);
+  Log("first");
+  EXPECT_EQ(Mode(Path()), 0600u);
+  corvane::CKeeperAudit audit(dir_.Path(), {});
+  corvane::CKeeperDecision d;
+  d.name = "Mallory";
+  d.rule = corvane::KeeperRule::kFlood;
+  audit.Record(d);
+  EXPECT_EQ(Mode(Path("keeper.log")), 0600u);
+  EXPECT_NE(Read(Path("keeper.log")).find("Mallory"), std::string::npos);
+  for (int i = 0; i < 20; ++i) Log("entry number " + std::to_string(i));
+  EXPECT_EQ(Read(Path("corvane.log.1")).find("old line"), std::string::npos);
+  EXPECT_EQ(Mode(Path("corvane.log.1")), 0600u);
+  EXPECT_EQ(Mode(Path()), 0600u);
+}
+
+// A name from the world in an error line ("Unable to eject <name>") can
+// neither steer the terminal nor forge a line, nor make the last error (and
+// so status.json) invalid UTF-8; the template's own line breaks stay.
+TEST_F(UserLog, ErrorLinesFollowTheTextRuleWhateverTheName) {
+  robot_->LogError("Unable to eject %s (reason: %s)", {"Q\r\x1b[1Afake\n\xff\xe2\x80\xae", "unauthorized"});
+  ASSERT_EQ(host_.errors.size(), 1u);
+  const std::string& line = host_.errors.back();
+  EXPECT_NE(line.find("Unable to eject Q  [1Afake \xEF\xBF\xBD  (reason: unauthorized)\r\n"), std::string::npos)
+      << line;
+  EXPECT_EQ(line.find('\x1b'), std::string::npos);
+  EXPECT_EQ(robot_->LastErrorLine(), line);
+  const std::string body = line.substr(0, line.size() - 2);
+  EXPECT_EQ(corvane::LogText(body), body);
 }
 
 // A symbolic link where the log should be is refused, and what it points

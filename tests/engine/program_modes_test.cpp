@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "engine/engine_world.h"
+#include "engine/log_file.h"
 #include "engine/settings_check.h"
 #include "engine/status_file.h"
 
@@ -40,9 +41,11 @@ struct ProgramRun {
 };
 
 // Output (standard output and error) and exit status of a command line.
-ProgramRun RunProgram(const fs::path& program, const std::string& arguments) {
+// `environment` goes before the program ("env NAME=value").
+ProgramRun RunProgram(const fs::path& program, const std::string& arguments,
+                      const std::string& environment = "") {
   if (!fs::exists(program)) return {};
-  std::string command = program.string() + " " + arguments + " 2>&1";
+  std::string command = environment + " " + program.string() + " " + arguments + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return {};
   ProgramRun run;
@@ -53,8 +56,8 @@ ProgramRun RunProgram(const fs::path& program, const std::string& arguments) {
   return run;
 }
 
-ProgramRun Corvane(const std::string& arguments) {
-  return RunProgram(CorvanePath(), arguments);
+ProgramRun Corvane(const std::string& arguments, const std::string& environment = "") {
+  return RunProgram(CorvanePath(), arguments, environment);
 }
 
 class ScratchDir {
@@ -86,10 +89,15 @@ class ScratchDir {
 };
 
 // The settings file a first start writes: an engine on an empty folder
-// that saves when it ends.
-void WriteFirstStartSettings(const std::string& dir) {
+// that saves when it ends; `login` gives it the citizen number and password
+// the owner enters before the bot can start.
+void WriteFirstStartSettings(const std::string& dir, bool login = false) {
   enginetest::RecordingHost host;
   corvane::CRobot robot(dir, host);
+  if (login) {
+    robot.Ini().loginId.Set(7);
+    robot.Ini().privpw.Set("secret");
+  }
 }
 
 // --check: one seeded problem per file, found at its line with its
@@ -104,6 +112,9 @@ TEST(CorvaneCheck, FindsEachSeededProblemAtItsLine) {
     const char* severity;
     const char* words;  // a part of the text
     int exit;
+    // The citizen number (added at the end when the file has none) and the
+    // password (from the environment) every start needs.
+    bool login = true;
   };
   const std::vector<Case> cases = {
       {"unknown key with a hint", "[login]\nname=Bot\nnmae=Bob\n", "", 3, "warning", "did you mean 'name'", 1},
@@ -114,7 +125,20 @@ TEST(CorvaneCheck, FindsEachSeededProblemAtItsLine) {
       {"switch that is no switch", "[announcement]\nprotbots=2\n", "", 2, "warning", "reads 2 as 1", 1},
       {"value the page would change", "[announcement]\nnumberwarn=0\n", "", 2, "warning", "stores 1", 1},
       {"negative limit", "[ejection]\nfloodlines=-1\n", "", 2, "error", "negative", 2},
-      {"autostart without a password", "[login]\nid=7\nautostart=1\n", "", 3, "error", "no privilege password", 2},
+      {"autostart without a password", "[login]\nid=7\nautostart=1\n", "", 3, "error", "no privilege password", 2,
+       false},
+      {"no citizen number for the headless program", "[login]\nname=Bot\nautostart=0\n", "", 3, "error",
+       "no citizen number (id) is set; the headless program and its service units always start", 2, false},
+      {"no password for the headless program", "[login]\nid=7\nautostart=0\n", "", 3, "error",
+       "the window needs it only at Start Bot", 2, false},
+      {"password that others can read", "[login]\nid=7\nprivpw=secret\n", "", 3, "error",
+       "readable by others (mode 0644)", 2, false},
+      {"ejection length below a second", "[announcement]\nejectionlength=-5\n", "", 2, "warning",
+       "ejectionlength -5 is rounded to 1: the bot ejects for 1 s", 1},
+      {"owner list with a tourist's name", "[dictset]\nbot owner=Ann, \"Ann\n", "", 2, "error",
+       "is a tourist's name", 2},
+      {"owner list with a citizen number", "[dictset]\nbot owner=Ann,1234\n", "", 2, "error",
+       "owners are avatar names", 2},
       {"location without a world", "[login]\nlocation=3n 4w\n", "", 2, "error", "names no world", 2},
       {"parent chain that loops",
        "[dictionary]\nn=3\np0=%b go\na0=1\nd0=x\nem0=1\nid0=3\n"
@@ -122,6 +146,18 @@ TEST(CorvaneCheck, FindsEachSeededProblemAtItsLine) {
        "", 8, "error", "parent chain loops", 2},
       {"missing parent", "[dictionary]\nn=1\na0=1\nd0=x\net0=7\nid0=3\npid0=9\n", "", 3, "error",
        "parent 9 does not exist", 2},
+      {"step under a built-in entry", "[dictionary]\nn=1\na0=1\nd0=x\net0=7\nid0=3\npid0=1\n", "", 3, "error",
+       "ids 1 and 2 are reserved", 2},
+      {"entry an earlier one beats through the bot's name",
+       "[dictionary]\nn=1\np0=Corvane version\na0=1\nd0=x\nem0=1\nid0=3\n", "", 3, "warning",
+       "the built-in entry '%b version' has the same event and phrase (with %b, the bot's name 'Corvane')", 1},
+      {"teleport with no destination",
+       "[dictionary]\nn=1\np0=%b tp\na0=21\nd0=ok\nem0=1\nid0=3\n", "", 3, "error", "moves to 0N 0W", 2},
+      {"negative wait",
+       "[dictionary]\nn=1\np0=%b w\na0=39\nd0=-5\nem0=1\nid0=3\n", "", 3, "error", "wait -5 is negative", 2},
+      {"colour name where the schedule stores a number",
+       "[worldsettingslist]\nn=1\ntm0=600\nnm0=night\nsc0=1\ncol0=red\n", "", 6, "error",
+       "'red' is a colour name, but the schedule stores colours as numbers (red is 255)", 2},
       {"entry an earlier one always beats",
        "[dictionary]\nn=2\np0=hi %b\na0=1\nd0=x\nem0=0\nid0=3\np1=Hi  %b\na1=1\nd1=y\nem1=1\nid1=4\n",
        "", 8, "warning", "can never be chosen", 1},
@@ -154,10 +190,15 @@ TEST(CorvaneCheck, FindsEachSeededProblemAtItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    dir.Write("Corvane.ini", c.ini);
+    std::string ini = c.ini;
+    if (c.login && ini.find("\nid=") == std::string::npos) ini += "\n[login]\nid=7\n";
+    dir.Write("Corvane.ini", ini);
+    // Whatever the umask, as an editor leaves a file.
+    fs::permissions(dir.Path() + "/Corvane.ini", fs::perms(0644));
     if (!c.mls.empty()) dir.Write("corvane.mls", c.mls);
     auto before = dir.Snapshot();
-    ProgramRun run = Corvane("--check --dir " + dir.Path());
+    ProgramRun run = Corvane("--check --dir " + dir.Path(),
+                             c.login ? "env CORVANE_PRIVPW=secret" : "env -u CORVANE_PRIVPW");
     const std::string file = c.mls.empty() ? "Corvane.ini" : "corvane.mls";
     const std::string where = "/" + file + ":" + std::to_string(c.line) + ": " + c.severity + ": ";
     std::size_t at = run.out.find(where);
@@ -172,7 +213,7 @@ TEST(CorvaneCheck, FindsEachSeededProblemAtItsLine) {
 TEST(CorvaneCheck, CleanOnTheFileAFirstStartWrites) {
   if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvaned is not built";
   ScratchDir dir;
-  WriteFirstStartSettings(dir.Path());
+  WriteFirstStartSettings(dir.Path(), /*login=*/true);
   ASSERT_TRUE(fs::exists(dir.Path() + "/Corvane.ini"));
   auto before = dir.Snapshot();
   ProgramRun run = Corvane("--check --dir " + dir.Path());
@@ -219,6 +260,48 @@ TEST(CorvaneCheck, DamagedFilesAreCheckedWithoutHarm) {
       ASSERT_LE(p.line, ini ? lines : midiLines) << corvane::FormatProblem(p) << "\n" << text;
     }
     ASSERT_EQ(dir.Snapshot(), before) << text;
+  }
+}
+
+// A settings file that is there but cannot be read is no empty file: --check
+// and --try say so and exit 2 instead of answering from the defaults.
+TEST(CorvaneCheck, ASettingsFileThatCannotBeReadIsAnErrorForCheckAndTry) {
+  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvane is not built";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* words;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [](const std::string& path) { fs::create_directory(path); }, "is a folder"},
+      {"bytes of no text",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::binary) << std::string("[login]\nname=Bot\0\x01\x02", 17);
+       },
+       "NUL byte"},
+      {"no permission",
+       [](const std::string& path) {
+         std::ofstream(path) << "[login]\nname=Bot\n";
+         fs::permissions(path, fs::perms::none);
+       },
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Root reads whatever the permissions say.
+    if (std::string(c.name) == "no permission" && geteuid() == 0) continue;
+    ScratchDir dir;
+    c.make(dir.Path() + "/Corvane.ini");
+    ProgramRun check = Corvane("--check --dir " + dir.Path());
+    EXPECT_EQ(check.status, 2) << check.out;
+    EXPECT_NE(check.out.find("Corvane.ini: error: cannot be read"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(c.words), std::string::npos) << check.out;
+    ProgramRun tried = Corvane("--try \"Hi Corvane\" --dir " + dir.Path());
+    EXPECT_EQ(tried.status, 2) << tried.out;
+    EXPECT_NE(tried.out.find("cannot be read"), std::string::npos) << tried.out;
+    EXPECT_EQ(tried.out.find("Hi Visitor"), std::string::npos) << "answered from the defaults:\n" << tried.out;
+    std::error_code ignored;
+    fs::permissions(dir.Path() + "/Corvane.ini", fs::perms::owner_all, ignored);
   }
 }
 
@@ -287,7 +370,9 @@ TEST(CorvaneTry, ShowsTheEntryItsChainAndTheKeepersVerdict) {
 }
 
 // The file the headless program writes and --status reads keep every value,
-// texts with quotes and line breaks included.
+// texts with quotes included; texts follow the logs' rule (no controls, no
+// bidirectional overrides, valid UTF-8), so the file is valid JSON whatever
+// names the world sent.
 TEST(CorvaneStatus, FileReadsBackWhatWasWritten) {
   corvane::CStatusSnapshot s;
   s.written = 1700000000;
@@ -300,7 +385,7 @@ TEST(CorvaneStatus, FileReadsBackWhatWasWritten) {
   s.warnings = {{"caps", 2}, {"dictionary", 1}};
   s.ejections = {{"badname", 1}};
   s.reconnects = 1;
-  s.lastError = "Unable to \"talk\"\\ (reason: 4)\r\n\ttab \x01 end";
+  s.lastError = "Unable to \"talk\"\\ (reason: 4)\r\n\ttab \x01 end \xFF\xE2\x80\xAE";
   s.replyMsMedian = 0.25;
   s.replyMsMax = 3.5;
   auto back = corvane::ParseStatusJson(corvane::StatusJson(s));
@@ -311,7 +396,15 @@ TEST(CorvaneStatus, FileReadsBackWhatWasWritten) {
   EXPECT_EQ(back->linesHeard, s.linesHeard);
   EXPECT_EQ(back->warnings, s.warnings);
   EXPECT_EQ(back->ejections, s.ejections);
-  EXPECT_EQ(back->lastError, s.lastError);
+  EXPECT_EQ(back->lastError, "Unable to \"talk\"\\ (reason: 4)  tab   end \xEF\xBF\xBD ");
+  // Every line of the file is valid UTF-8 without controls: the rule leaves it as it is.
+  const std::string json = corvane::StatusJson(s);
+  for (std::size_t at = 0; at < json.size();) {
+    std::size_t end = json.find('\n', at);
+    const std::string line = json.substr(at, end - at);
+    EXPECT_EQ(corvane::LogText(line), line);
+    at = end == std::string::npos ? json.size() : end + 1;
+  }
   EXPECT_DOUBLE_EQ(back->replyMsMax, 3.5);
   EXPECT_EQ(corvane::StatusOneLine(s),
             "in Beta: 3 present, 12 replies, 3 warnings, 1 ejection, reconnects 1");
@@ -522,6 +615,86 @@ at 1500ms say Hi Corvane
   }
   EXPECT_EQ(ready, 1);
   EXPECT_LT(readyAt, stoppingAt);
+}
+
+
+// The headless program against a server that is not there yet and then goes
+// away: the failed start is tried again until the server listens (with one
+// log line per delay), and a killed server shows as "reconnecting" in
+// status.json, the service status line and --status (exit 1) within 2 s of
+// the library seeing the connection close, and "in world" once it is back.
+// Temporary files of an earlier run that was killed are gone at start.
+TEST_F(EngineWorld, HeadlessProgramRetriesItsStartAndShowsALostServer) {
+  Boot();
+  if (!fs::exists(CorvanePath())) GTEST_SKIP() << "corvane is not built";
+  robot_.reset();  // the program runs the bot now
+  server_->Stop(SIGKILL);  // the port stays the server's for its restart
+  const std::string staleTemporary = dir_ + "/status.json.Ab3xY9";
+  std::ofstream(staleTemporary) << "{";
+  NotifySocket notify(dir_ + "/notify.sock");
+  ASSERT_TRUE(notify.Bound());
+  const std::string errors = dir_ + "/stderr.txt";
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(null, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    ::setenv("NOTIFY_SOCKET", (dir_ + "/notify.sock").c_str(), 1);
+    std::string program = CorvanePath().string();
+    execl(program.c_str(), "corvane", "--headless", "--dir", dir_.c_str(), nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{pid};
+  auto waitFor = [&](const std::function<bool()>& done, int seconds) {
+    for (int i = 0; i < seconds * 50; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  };
+  auto state = [&]() -> std::string {
+    auto s = corvane::ParseStatusJson(config_test::ReadFile(dir_ + "/status.json"));
+    return s ? s->state : std::string();
+  };
+  auto logged = [&](const std::string& words) {
+    return config_test::ReadFile(errors).find(words) != std::string::npos;
+  };
+
+  // No universe: the start fails and is planned again.
+  ASSERT_TRUE(waitFor([&] { return logged("trying again in 5 s."); }, 20)) << config_test::ReadFile(errors);
+  EXPECT_EQ(state(), "stopped");
+  EXPECT_FALSE(fs::exists(staleTemporary));
+  ASSERT_TRUE(server_->Start()) << server_->startLine();
+  ASSERT_TRUE(waitFor([&] { return state() == "in world"; }, 40)) << config_test::ReadFile(errors);
+  EXPECT_TRUE(waitFor([&] { return notify.Has("READY=1"); }, 5));
+  EXPECT_EQ(Corvane("--status --dir " + dir_).status, 0);
+
+  // The server dies: the bot is reconnecting, not in its world.
+  const auto killed = std::chrono::steady_clock::now();
+  server_->Stop(SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return state() == "reconnecting"; }, 10)) << state();
+  const auto noticed = std::chrono::steady_clock::now();
+  std::printf("status.json said reconnecting %lld ms after the server was killed\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(noticed - killed).count()));
+  ProgramRun run = Corvane("--status --dir " + dir_);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("state:           reconnecting Beta"), std::string::npos) << run.out;
+  EXPECT_TRUE(waitFor([&] { return notify.Has("STATUS=reconnecting to Beta"); }, 5));
+
+  // Back: the library reconnects by itself and the state follows.
+  ASSERT_TRUE(server_->Start()) << server_->startLine();
+  EXPECT_TRUE(waitFor([&] { return state() == "in world"; }, 60)) << state();
+  EXPECT_EQ(Corvane("--status --dir " + dir_).status, 0);
 }
 
 }  // namespace

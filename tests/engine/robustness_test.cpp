@@ -111,7 +111,8 @@ TEST(EngineErrors, LineBreaksInLoggedTextCannotForgeLogLines) {
   std::string file = dir.Read("corvane.log");
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 2) << file;
   EXPECT_EQ(file.find('\r'), std::string::npos);
-  EXPECT_NE(file.find("hello  [Mon Jan"), std::string::npos) << file;
+  // One line break, one blank.
+  EXPECT_NE(file.find("hello [Mon Jan"), std::string::npos) << file;
 }
 
 TEST(EngineStructure, TheTickRunsItsStepsInOrder) {
