@@ -185,7 +185,7 @@ void BM_MemoryOfFortyClientsThatNeverLogIn(benchmark::State &state) {
     state.counters["held_MiB"] = (server.StatusKib("VmRSS") - before) / 1024.0;
     state.counters["peak_MiB"] = (server.StatusKib("VmHWM") - before) / 1024.0;
     int still_open = 0;
-    for (auto &c : clients) still_open += !c->WaitClosed(0);
+    for (auto &c : clients) still_open += !c->WaitClosed(50);
     state.counters["still_connected"] = still_open;
   }
 }
@@ -228,10 +228,14 @@ void BM_AdminGuessesFromFortyAddresses(benchmark::State &state) {
     if (!server.started() || !server.admin_port()) return state.SkipWithError("lvserver did not start");
     std::vector<std::unique_ptr<TestClient>> guessers;
     for (int i = 0; i < 40; ++i) {
-      auto g = std::make_unique<TestClient>();
+      // Connections beyond a threshold may be refused at random: try again.
       const std::string from = "127.0.4." + std::to_string(i + 2);
-      if (!g->Connect(server.admin_port(), "127.0.0.1", from.c_str()) || !g->Secure())
-        return state.SkipWithError("a guesser was refused");
+      std::unique_ptr<TestClient> g;
+      for (int tries = 0; tries < 50 && !g; ++tries) {
+        g = std::make_unique<TestClient>();
+        if (!g->Connect(server.admin_port(), "127.0.0.1", from.c_str()) || !g->Secure()) g.reset();
+      }
+      if (!g) return state.SkipWithError("a guesser was refused");
       guessers.push_back(std::move(g));
     }
     const auto start = Clock::now();

@@ -107,16 +107,21 @@ int64_t Server::ReleaseHeld() {
 }
 
 bool Server::AdmitStartup() {
-  const int count = static_cast<int>(startups_.size());
+  const int count = static_cast<int>(startup_count());
   const bool full = count >= cfg_.max_startups || static_cast<int>(conns_.size()) >= cfg_.max_connections;
   if (full) {
-    // The oldest connection that has not logged in makes room; logged-in
-    // ones never do.
-    if (startups_.empty()) return false;
-    const auto oldest = startups_.begin();
+    // The oldest connection that has not logged in, of those that got least
+    // far, makes room; logged-in ones never do. One accepted in this very
+    // pass has not yet been read: the newcomer is refused instead.
+    std::map<uint32_t, int> *stage = nullptr;
+    for (auto &s : startups_)
+      if (!stage && !s.empty()) stage = &s;
+    if (!stage) return false;
+    const auto oldest = stage->begin();
     const int fd = oldest->second;
     Conn *c = Lookup(fd, oldest->first);
-    startups_.erase(oldest);
+    if (c && c->accepted_pass == pass_) return false;
+    stage->erase(oldest);
     if (c) {
       // Closed at once, so its place is free for the newcomer now.
       log_.Note(c->id, "dropped: made room for a newer connection before logging in");
@@ -133,6 +138,17 @@ bool Server::AdmitStartup() {
   return std::uniform_int_distribution<int>(0, span)(random_) > count - from;
 }
 
-void Server::ForgetStartup(Conn *c) { startups_.erase(c->id); }
+void Server::ForgetStartup(Conn *c) { startups_[c->startup_stage].erase(c->id); }
+
+void Server::NoteProgress(Conn *c) {
+  if (c->logged_in) return;
+  const uint8_t stage = c->proto.secured() ? 2 : 1;
+  if (stage <= c->startup_stage) return;
+  auto it = startups_[c->startup_stage].find(c->id);
+  if (it == startups_[c->startup_stage].end()) return;  // made room already
+  startups_[c->startup_stage].erase(it);
+  c->startup_stage = stage;
+  startups_[stage][c->id] = c->fd;
+}
 
 }  // namespace lvs

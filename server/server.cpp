@@ -213,7 +213,8 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
       log_.Note(c->id, "accepted " + what + " from " + ip + ":" + std::to_string(ntohs(a.sin_port)));
     }
     Conn *raw = c.get();
-    startups_[raw->id] = fd;
+    raw->accepted_pass = pass_;
+    startups_[0][raw->id] = fd;
     conns_[fd] = std::move(c);
     if (cfg_.greeting) {
       lv::CLVPacket g(lv::wire::MSG_GREETING, 1);
@@ -364,6 +365,7 @@ void Server::RunOnce(int timeout_ms) {
   if (!pending.empty() || !fresh_.empty()) wait = 0;
   epoll_event events[256];
   const int n = epoll_wait(epoll_fd_, events, 256, wait);
+  std::vector<Listener> ready;
   now_ms_ = MonotonicMs();
   for (int i = 0; i < n; ++i) {
     const int fd = events[i].data.fd;
@@ -376,7 +378,7 @@ void Server::RunOnce(int timeout_ms) {
     }
     auto listener = std::find_if(listeners_.begin(), listeners_.end(), [fd](const Listener &l) { return l.fd == fd; });
     if (listener != listeners_.end()) {
-      if (!AcceptPaused()) Accept(listener->fd, listener->kind, listener->world);
+      ready.push_back(*listener);
       continue;
     }
     auto it = conns_.find(fd);
@@ -386,6 +388,10 @@ void Server::RunOnce(int timeout_ms) {
     if (re & (EPOLLIN | EPOLLHUP | EPOLLERR)) Serve(c, true);
     if ((re & EPOLLOUT) && !c->dead) Flush(c);
   }
+  // Accepting comes after reading: what the connections already sent counts
+  // when one of them has to make room.
+  for (const Listener &l : ready)
+    if (!AcceptPaused()) Accept(l.fd, l.kind, l.world);
   // Packets left buffered by the last pass's bound.
   for (const ConnRef &ref : pending) {
     Conn *c = Lookup(ref.fd, ref.id);

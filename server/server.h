@@ -65,6 +65,8 @@ struct Conn {
   bool close_after_reply = false;
   int requests_before_login = 0;  // requests other than the login before it
   int wrong_passwords = 0;
+  uint8_t startup_stage = 0;    // not logged in: 0 nothing read, 1 something read, 2 secured
+  uint64_t accepted_pass = 0;
   int32_t admin_world = 0;      // administration: the selected world's id
   // Nothing more of it is read while a login or a refusal waits.
   bool Held() const { return held_login || held_reply; }
@@ -142,7 +144,7 @@ class Server {
   // closes after it when it has had its last try. `who` names the account.
   void RefuseWrongPassword(Conn *c, lv::CLVPacket &refusal, const std::string &who);
   // Connections not logged in (the startups table).
-  size_t startup_count() const { return startups_.size(); }
+  size_t startup_count() const { return startups_[0].size() + startups_[1].size() + startups_[2].size(); }
   uint32_t bind_address() const { return bind_addr_; }
 
  private:
@@ -153,8 +155,12 @@ class Server {
   void Accept(int listen_fd, ConnKind kind, World *world);
   // Whether a new connection may take a place among those not logged in:
   // beyond startups_drop_from it is refused at random, the more likely the
-  // fuller the table; a full table makes room by dropping its oldest.
+  // fuller the table; a full table makes room by dropping the oldest of
+  // those that got least far (nothing sent, then not secured, then the rest).
   bool AdmitStartup();
+  // A connection not logged in moves up a stage once it has sent something,
+  // and again once its key exchange is done.
+  void NoteProgress(Conn *c);
   // Leaves the startups table (logged in or closed).
   void ForgetStartup(Conn *c);
   bool AcceptPaused() const { return now_ms_ < accept_paused_until_ms_; }
@@ -276,7 +282,7 @@ class Server {
   LoginGuard admin_guard_;
   std::vector<ConnRef> held_logins_;   // in the order they came
   std::vector<ConnRef> held_replies_;
-  std::map<uint32_t, int> startups_;   // connections not logged in: id (oldest first) -> fd
+  std::map<uint32_t, int> startups_[3];  // connections not logged in by stage: id (oldest first) -> fd
   std::minstd_rand random_;
   uint64_t pass_ = 0;
   std::atomic<bool> stop_{false};

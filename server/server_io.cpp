@@ -124,6 +124,7 @@ void Server::Read(Conn *c) {
       c->proto.CommitReceived(static_cast<size_t>(n));
       c->last_recv_ms = now_ms_;
       Process(c);
+      NoteProgress(c);
       if (c->proto.buffered() > kMaxBufferedInput) Drop(c, "input over its limit");
       if (n < 65536) return;
       continue;

@@ -127,6 +127,15 @@ TEST(HostileClientsTest, ANewConnectionTakesThePlaceOfTheOldestNotLoggedIn) {
   }
   EXPECT_FALSE(waiting[2]->WaitClosed(200));
   EXPECT_FALSE(waiting[3]->WaitClosed(200));
+  // Those that got least far go first: a bare connection, newer than the
+  // secured ones, makes room before them.
+  TestClient bare, last;
+  ASSERT_TRUE(bare.Connect(f.server.port()));
+  EXPECT_TRUE(waiting[2]->WaitClosed());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(last.ConnectSecured(f.server.port()));
+  EXPECT_TRUE(bare.WaitClosed());
+  EXPECT_FALSE(waiting[3]->WaitClosed(200));
   EXPECT_FALSE(keeper.universe.closed());
   EXPECT_FALSE(keeper.world.closed());
 }
