@@ -63,6 +63,11 @@ class ServerProcess {
       close(out[0]);
       close(out[1]);
       const std::string config = dir_.path() + "/lvserver.conf", data = dir_.path() + "/data";
+      // LVSERVER_LOG names a message log to write (to see what happened).
+      const char *log = std::getenv("LVSERVER_LOG");
+      if (log && *log)
+        execl(program, "lvserver", "--config", config.c_str(), "--port", "0", "--data", data.c_str(), "--log", log,
+              nullptr);
       execl(program, "lvserver", "--config", config.c_str(), "--port", "0", "--data", data.c_str(), nullptr);
       _exit(127);
     }
@@ -185,7 +190,7 @@ void BM_MemoryOfFortyClientsThatNeverLogIn(benchmark::State &state) {
     state.counters["held_MiB"] = (server.StatusKib("VmRSS") - before) / 1024.0;
     state.counters["peak_MiB"] = (server.StatusKib("VmHWM") - before) / 1024.0;
     int still_open = 0;
-    for (auto &c : clients) still_open += !c->WaitClosed(50);
+    for (auto &c : clients) still_open += !c->WaitClosed(2000);
     state.counters["still_connected"] = still_open;
   }
 }
@@ -214,7 +219,7 @@ void BM_WrongPasswordsOnOneConnection(benchmark::State &state) {
         guesser.Send(p);
       }
       if (guesser.Wait(MSG_LOGIN, 20)) ++answered;
-      while (SecondsSince(start) < 10 && !guesser.inbox().empty() && guesser.Wait(MSG_LOGIN, 1)) ++answered;
+      while (SecondsSince(start) < 10 && !guesser.inbox().empty() && guesser.Wait(MSG_LOGIN, 5)) ++answered;
     }
     state.counters["answered_in_10s"] = answered;
     state.counters["closed_after_s"] = guesser.closed() ? SecondsSince(start) : -1;
@@ -235,7 +240,7 @@ void BM_AdminGuessesFromFortyAddresses(benchmark::State &state) {
         g = std::make_unique<TestClient>();
         if (!g->Connect(server.admin_port(), "127.0.0.1", from.c_str()) || !g->Secure()) g.reset();
       }
-      if (!g) return state.SkipWithError("a guesser was refused");
+      if (!g) return state.SkipWithError(("guesser " + std::to_string(i) + " was refused").c_str());
       guessers.push_back(std::move(g));
     }
     const auto start = Clock::now();
@@ -250,7 +255,7 @@ void BM_AdminGuessesFromFortyAddresses(benchmark::State &state) {
     while (SecondsSince(start) < 30) {
       for (size_t i = 0; i < guessers.size(); ++i) {
         if (done[i]) continue;
-        if (guessers[i]->Wait(MSG_ADMIN_LOGIN, 1)) {
+        if (guessers[i]->Wait(MSG_ADMIN_LOGIN, 5)) {
           ++answered;
           last = SecondsSince(start);
         } else if (guessers[i]->closed()) {

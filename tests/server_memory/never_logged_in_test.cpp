@@ -64,6 +64,8 @@ TEST(NeverLoggedInMemoryTest, FortyClientsThatNeverLogInHoldLittle) {
   RecordProperty("peak_kib", std::to_string(peak));
   EXPECT_LT(held, 100 * 1024) << "KiB held by 40 clients";
   EXPECT_LT(peak, 100 * 1024) << "KiB at the peak";
+  // None of them is kept: too large a frame, or too many requests.
+  for (size_t i = 0; i < clients.size(); ++i) EXPECT_TRUE(clients[i]->WaitClosed()) << i;
 }
 
 }  // namespace
