@@ -184,6 +184,12 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
         else if (key == "packet_seconds") { if (!ParseIntTo(val, 1, 300, &cfg.packet_seconds)) return fail("packet_seconds must be 1 to 300 seconds"); }
         else if (key == "login_seconds") { if (!ParseIntTo(val, 1, 300, &cfg.login_seconds)) return fail("login_seconds must be 1 to 300 seconds"); }
         else if (key == "max_connections") { if (!ParseIntTo(val, 1, 100000, &cfg.max_connections)) return fail("bad max_connections"); }
+        else if (key == "max_startups") { if (!ParseIntTo(val, 1, 100000, &cfg.max_startups)) return fail("bad max_startups"); }
+        else if (key == "startups_drop_from") { if (!ParseIntTo(val, 0, 100000, &cfg.startups_drop_from)) return fail("bad startups_drop_from"); }
+        else if (key == "login_retry_delay") {
+          if (!ParseDuration(val, &cfg.login_retry_ms) || cfg.login_retry_ms < 1 || cfg.login_retry_ms > kLoginRetryLimitMs)
+            return fail("login_retry_delay must be 1ms to 60s");
+        }
         else if (key == "admin_port") {
           if (!ParseIntTo(val, 0, 65535, &cfg.admin_port)) return fail("bad admin_port");
           admin_port_line = line_no;
@@ -254,6 +260,8 @@ bool ParseConfig(const std::string &text, Config *out, std::string *error) {
     return fail("admin_port needs a non-empty admin_password");
   }
   line_no = 0;
+  if (cfg.startups_drop_from < 0) cfg.startups_drop_from = cfg.max_startups / 2;
+  if (cfg.startups_drop_from > cfg.max_startups) return fail("startups_drop_from exceeds max_startups");
   for (const auto &c : cfg.citizens) {
     if (c.name.size() < 2 || c.name.size() > 20) return fail("citizen " + std::to_string(c.number) + " needs a name of 2 to 20 characters");
     if (c.password.empty() && c.citizen_password.empty()) return fail("citizen " + c.name + " has no password");

@@ -55,9 +55,10 @@ struct WorldConfig {
   std::map<int, std::string> settings;  // world attribute index -> text value
 };
 
-// The longest an address waits between two administration logins after
-// wrong passwords.
+// The longest a network waits between two logins after wrong passwords
+// (universe and administration alike).
 inline constexpr int64_t kAdminRetryLimitMs = 60000;
+inline constexpr int64_t kLoginRetryLimitMs = kAdminRetryLimitMs;
 
 struct Config {
   std::string bind = "127.0.0.1";
@@ -73,6 +74,10 @@ struct Config {
   int packet_seconds = 30;              // a packet once begun must be whole within this
   int login_seconds = 30;               // a connection not logged in this long after its start is dropped
   int max_connections = 4096;
+  int max_startups = 64;                // connections not logged in at once; a new one beyond displaces the oldest
+  int startups_drop_from = -1;          // beyond this many, new ones are refused at random (rising to all
+                                        // at max_startups); -1: half of max_startups
+  int64_t login_retry_ms = 1000;        // first wait after a wrong universe password (doubles to 60 s)
   int admin_port = -1;                  // world-server administration; -1: none, 0: a free port
   std::string admin_password;           // required with admin_port
   std::string admin_bind = "127.0.0.1"; // the administration port's own address, whatever `bind` is

@@ -39,7 +39,14 @@ bool SetNonBlocking(int fd) {
 
 }  // namespace
 
-Server::Server(Config cfg) : cfg_(std::move(cfg)), universe_(std::make_unique<Universe>(*this)) { now_ms_ = MonotonicMs(); }
+Server::Server(Config cfg)
+    : cfg_(std::move(cfg)),
+      universe_(std::make_unique<Universe>(*this)),
+      universe_guard_(cfg_.login_retry_ms, kLoginRetryLimitMs),
+      admin_guard_(cfg_.admin_retry_ms, kAdminRetryLimitMs, kAdminFailuresAMinute),
+      random_(std::random_device{}()) {
+  now_ms_ = MonotonicMs();
+}
 
 Server::~Server() {
   for (auto &[fd, c] : conns_) close(fd);
@@ -178,7 +185,7 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
       }
       return;
     }
-    if (static_cast<int>(conns_.size()) >= cfg_.max_connections || !SetNonBlocking(fd)) {
+    if (!SetNonBlocking(fd) || !AdmitStartup()) {
       close(fd);
       continue;
     }
@@ -195,6 +202,7 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
     c->world = world;
     c->peer = a.sin_addr.s_addr;
     c->proto.SetOwnKey(key_);
+    c->proto.set_inflate_limit(kMaxInflatedBeforeLogin);
     c->started_ms = c->last_recv_ms = c->last_send_ms = now_ms_;
     if (log_.enabled()) {
       char ip[INET_ADDRSTRLEN] = "?";
@@ -205,6 +213,8 @@ void Server::Accept(int listen_fd, ConnKind kind, World *world) {
       log_.Note(c->id, "accepted " + what + " from " + ip + ":" + std::to_string(ntohs(a.sin_port)));
     }
     Conn *raw = c.get();
+    raw->accepted_pass = pass_;
+    startups_[0][raw->id] = fd;
     conns_[fd] = std::move(c);
     if (cfg_.greeting) {
       lv::CLVPacket g(lv::wire::MSG_GREETING, 1);
@@ -222,12 +232,12 @@ void Server::Serve(Conn *c, bool readable) {
   // The key exchange queues its packets without Send.
   if (c->proto.output_size() > 0) MarkFresh(c);
   // A packet only partly here is timed from when it began; whole packets
-  // left by the bound wait for the next pass (not while a login is held:
-  // nothing of the connection is read until it is released).
+  // left by the bound wait for the next pass (not while a login or a
+  // refusal is held: nothing of the connection is read until it is released).
   const bool partial = c->proto.buffered() > 0 && !c->proto.HasMore();
   if (!partial) c->packet_since_ms = 0;
   else if (c->packet_since_ms == 0) c->packet_since_ms = now_ms_;
-  if (!c->held_login && c->proto.HasMore()) pending_.push_back({c->fd, c->id});
+  if (!c->Held() && c->proto.HasMore()) pending_.push_back({c->fd, c->id});
 }
 
 void Server::SyncListeners(bool resting) {
@@ -295,7 +305,8 @@ void Server::Timers() {
     }
   }
   for (auto &w : worlds_) w->Tick(now_ms_);
-  ForgetQuietAddresses();
+  universe_guard_.ForgetQuiet(now_ms_);
+  admin_guard_.ForgetQuiet(now_ms_);
 }
 
 bool Server::MissedDeadline(Conn *c) {
@@ -303,8 +314,8 @@ bool Server::MissedDeadline(Conn *c) {
     Drop(c, "packet not finished in time");
     return true;
   }
-  // A held administration login waits for the server, not for its client.
-  if (!c->logged_in && !c->held_login &&
+  // A held login or refusal waits for the server, not for its client.
+  if (!c->logged_in && !c->Held() &&
       now_ms_ - c->started_ms > static_cast<int64_t>(cfg_.login_seconds) * 1000) {
     Drop(c, "no login in time");
     return true;
@@ -314,6 +325,7 @@ bool Server::MissedDeadline(Conn *c) {
 
 void Server::Close(Conn *c) {
   log_.Note(c->id, "closed");
+  ForgetStartup(c);
   if (c->kind == ConnKind::kUniverse) universe_->ConnectionClosed(c);
   else if (c->world) c->world->ConnectionClosed(c);
   close(c->fd);
@@ -353,6 +365,7 @@ void Server::RunOnce(int timeout_ms) {
   if (!pending.empty() || !fresh_.empty()) wait = 0;
   epoll_event events[256];
   const int n = epoll_wait(epoll_fd_, events, 256, wait);
+  std::vector<Listener> ready;
   now_ms_ = MonotonicMs();
   for (int i = 0; i < n; ++i) {
     const int fd = events[i].data.fd;
@@ -365,7 +378,7 @@ void Server::RunOnce(int timeout_ms) {
     }
     auto listener = std::find_if(listeners_.begin(), listeners_.end(), [fd](const Listener &l) { return l.fd == fd; });
     if (listener != listeners_.end()) {
-      if (!AcceptPaused()) Accept(listener->fd, listener->kind, listener->world);
+      ready.push_back(*listener);
       continue;
     }
     auto it = conns_.find(fd);
@@ -375,6 +388,10 @@ void Server::RunOnce(int timeout_ms) {
     if (re & (EPOLLIN | EPOLLHUP | EPOLLERR)) Serve(c, true);
     if ((re & EPOLLOUT) && !c->dead) Flush(c);
   }
+  // Accepting comes after reading: what the connections already sent counts
+  // when one of them has to make room.
+  for (const Listener &l : ready)
+    if (!AcceptPaused()) Accept(l.fd, l.kind, l.world);
   // Packets left buffered by the last pass's bound.
   for (const ConnRef &ref : pending) {
     Conn *c = Lookup(ref.fd, ref.id);
@@ -386,7 +403,12 @@ void Server::RunOnce(int timeout_ms) {
   }
   if (visitors_) visitors_->Run(now_ms_);
   if (now_ms_ >= next_notices_ms_) next_notices_ms_ = SendDueNotices();
-  if (now_ms_ >= next_release_ms_) next_release_ms_ = ReleaseHeldLogins();
+  if (now_ms_ >= next_release_ms_) {
+    // Logins read meanwhile may make others wait: their times count too.
+    next_release_ms_ = INT64_MAX;
+    const int64_t next = ReleaseHeld();
+    next_release_ms_ = std::min(next_release_ms_, next);
+  }
   // Only connections with new output are tried: the rest wait for
   // writability or for something to say.
   std::vector<ConnRef> fresh;

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "config.h"
+#include "login_guard.h"
 #include "message_log.h"
 #include "store.h"
 #include "wire/crypto.h"
@@ -57,14 +59,34 @@ struct Conn {
   int64_t notices_since_ms = 0;        // when the oldest of them was queued
   bool admin_in = false;        // administration: logged in
   uint32_t interest = 0xFFFFFFFF;  // world: the client's event interest mask (all until it sends one)
-  std::unique_ptr<lv::CLVPacket> held_login;  // administration: a login read only once its address may try again
+  std::unique_ptr<lv::CLVPacket> held_login;  // a login read only once its network may try again
+  std::unique_ptr<lv::CLVPacket> held_reply;  // a refusal that goes out at reply_at_ms
+  int64_t reply_at_ms = 0;
+  bool close_after_reply = false;
+  int requests_before_login = 0;  // requests other than the login before it
+  int wrong_passwords = 0;
+  uint8_t startup_stage = 0;    // not logged in: 0 nothing read, 1 something read, 2 secured
+  uint64_t accepted_pass = 0;
   int32_t admin_world = 0;      // administration: the selected world's id
+  // Nothing more of it is read while a login or a refusal waits.
+  bool Held() const { return held_login || held_reply; }
   char Tag() const { return kind == ConnKind::kUniverse ? 'U' : kind == ConnKind::kWorld ? 'W' : 'A'; }
 };
 
 // Hard limits on every input.
 inline constexpr size_t kMaxBufferedInput = 512 * 1024;
-inline constexpr size_t kMaxQueuedOutput = 8u << 20;
+// A client that reads nothing is dropped once this much waits for it.
+inline constexpr size_t kMaxQueuedOutput = 1u << 20;
+// Before its login a connection may do little, and cheaply: one compressed
+// frame inflates to at most this much...
+inline constexpr size_t kMaxInflatedBeforeLogin = 64 * 1024;
+// ...and this many requests besides the key exchange, the login and
+// heartbeats are answered "not logged in" (or not at all); the next one drops it.
+inline constexpr int kMaxRequestsBeforeLogin = 16;
+// A universe connection is closed with its third wrong password.
+inline constexpr int kMaxWrongPasswords = 3;
+// Wrong administration passwords read in a minute, from all networks together.
+inline constexpr int kAdminFailuresAMinute = 10;
 inline constexpr size_t kMaxVarString = 4094;
 inline constexpr size_t kMaxVarData = 65000;
 // Avatar notices (arrivals, changes, departures) wait at most this long to
@@ -117,6 +139,12 @@ class Server {
   // Citizens change over the protocol while the server runs.
   std::vector<CitizenConfig> &citizens() { return cfg_.citizens; }
   int32_t NewSession() { return next_session_++; }
+  // A wrong password: the refusal waits for the end of the network's wait
+  // (nothing more of the connection is read meanwhile) and the connection
+  // closes after it when it has had its last try. `who` names the account.
+  void RefuseWrongPassword(Conn *c, lv::CLVPacket &refusal, const std::string &who);
+  // Connections not logged in (the startups table).
+  size_t startup_count() const { return startups_[0].size() + startups_[1].size() + startups_[2].size(); }
   uint32_t bind_address() const { return bind_addr_; }
 
  private:
@@ -125,6 +153,16 @@ class Server {
   }
   bool Listen(uint32_t address, const std::string &shown, uint16_t port, int *fd, uint16_t *bound, std::string *error);
   void Accept(int listen_fd, ConnKind kind, World *world);
+  // Whether a new connection may take a place among those not logged in:
+  // beyond startups_drop_from it is refused at random, the more likely the
+  // fuller the table; a full table makes room by dropping the oldest of
+  // those that got least far (nothing sent, then not secured, then the rest).
+  bool AdmitStartup();
+  // A connection not logged in moves up a stage once it has sent something,
+  // and again once its key exchange is done.
+  void NoteProgress(Conn *c);
+  // Leaves the startups table (logged in or closed).
+  void ForgetStartup(Conn *c);
   bool AcceptPaused() const { return now_ms_ < accept_paused_until_ms_; }
   // The listening sockets the loop watches: none while accepting rests.
   void SyncListeners(bool resting);
@@ -146,6 +184,9 @@ class Server {
   int64_t SendDueNotices();
   void Process(Conn *c);
   bool Validate(const lv::CLVPacket &p) const;
+  // A request past the key exchange, to the universe, a world or the
+  // administration.
+  void Handle(Conn *c, const lv::CLVPacket &p);
   void Timers();
   // A connection that keeps a slot without getting anywhere: a packet begun
   // and not finished, or no login, in time. True when it was dropped.
@@ -178,23 +219,16 @@ class Server {
   void AdminLogin(Conn *c, const lv::CLVPacket &p);
   // Marks a connection logged in once its universe login, world entry or
   // administration login succeeded.
-  static void NoteLogin(Conn *c);
-  // After a wrong password an address waits before its next login is read:
-  // the first delay, doubling to kAdminRetryLimitMs. A login that comes
-  // sooner is held (one per address; another is refused) and read when the
-  // wait is over.
-  struct AdminRetry {
-    int64_t delay_ms = 0;       // the wait after the last failure
-    int64_t next_ms = 0;        // no login of the address is read before this
-    int held_fd = -1;           // the connection whose login is held
-    uint32_t held_id = 0;       // (0: none)
-  };
-  // False when the login must wait (it is then held, or the connection dropped).
-  bool AdminLoginMayProceed(Conn *c, const lv::CLVPacket &p);
-  void NoteAdminLogin(uint32_t address, bool ok);
-  void ForgetQuietAddresses();
-  // Reads the held logins whose wait is over; when the next one falls due.
-  int64_t ReleaseHeldLogins();
+  void NoteLogin(Conn *c);
+  // Universe and administration logins: one from a network that waits, or
+  // behind another held login of its network, is held (every one on its
+  // own, in the order they came) and read when the wait is over. False when
+  // it was held.
+  bool LoginMayProceed(Conn *c, const lv::CLVPacket &p);
+  LoginGuard &GuardOf(const Conn *c) { return c->kind == ConnKind::kAdmin ? admin_guard_ : universe_guard_; }
+  // Sends the refusals and reads the held logins whose wait is over; when
+  // the next one falls due.
+  int64_t ReleaseHeld();
   std::string AddressText(uint32_t address) const;
   void AdminWorldList(Conn *c, const lv::CLVPacket &p);
   void AdminWorldAdd(Conn *c, const lv::CLVPacket &p);
@@ -222,7 +256,6 @@ class Server {
   std::vector<std::unique_ptr<World>> retired_worlds_;  // stopped; freed once no connection refers to them
   int admin_fd_ = -1;
   uint32_t admin_addr_ = 0;
-  std::map<uint32_t, AdminRetry> admin_retry_;  // by address (network order)
   int64_t next_release_ms_ = INT64_MAX;
   uint16_t admin_port_ = 0;
   int universe_fd_ = -1;
@@ -245,6 +278,12 @@ class Server {
     uint32_t id;
   };
   std::vector<ConnRef> fresh_, pending_, noticed_, reap_;
+  LoginGuard universe_guard_;
+  LoginGuard admin_guard_;
+  std::vector<ConnRef> held_logins_;   // in the order they came
+  std::vector<ConnRef> held_replies_;
+  std::map<uint32_t, int> startups_[3];  // connections not logged in by stage: id (oldest first) -> fd
+  std::minstd_rand random_;
   uint64_t pass_ = 0;
   std::atomic<bool> stop_{false};
   uint32_t next_conn_id_ = 1;

@@ -32,7 +32,11 @@ void Server::Queue(Conn *c, lv::CLVPacket *const *packets, size_t count) {
   if (rc != LV_RC_SUCCESS) return Drop(c, "send failed");
   c->last_send_ms = now_ms_;
   MarkFresh(c);
-  if (c->proto.output_size() > kMaxQueuedOutput) Drop(c, "output queue over its limit");
+  if (c->proto.output_size() <= kMaxQueuedOutput) return;
+  // Over the bound: what the socket takes now does not count against it, so
+  // only a client that does not read is dropped.
+  Flush(c);
+  if (!c->dead && c->proto.output_size() > kMaxQueuedOutput) Drop(c, "output queue over its limit");
 }
 
 void Server::MarkFresh(Conn *c) {
@@ -120,6 +124,7 @@ void Server::Read(Conn *c) {
       c->proto.CommitReceived(static_cast<size_t>(n));
       c->last_recv_ms = now_ms_;
       Process(c);
+      NoteProgress(c);
       if (c->proto.buffered() > kMaxBufferedInput) Drop(c, "input over its limit");
       if (n < 65536) return;
       continue;
@@ -149,7 +154,7 @@ void Server::Process(Conn *c) {
   using namespace lv::wire;
   // Bounded per pass so one client cannot starve the rest; what is left
   // waits in the buffer for the next read.
-  for (int n = 0; n < 256 && !c->dead && !c->closing && !c->held_login; ++n) {
+  for (int n = 0; n < 256 && !c->dead && !c->closing && !c->Held(); ++n) {
     const lv::LVRecv r = c->proto.NextPacket(in_);
     if (r == lv::LVRecv::kNeedMore) return;
     if (r == lv::LVRecv::kError) return Drop(c, "protocol error");
@@ -173,17 +178,35 @@ void Server::Process(Conn *c) {
     }
     if (!c->proto.secured()) return Drop(c, "request before the key exchange");
     if (type == MSG_HEARTBEAT) continue;
-    if (c->kind == ConnKind::kAdmin && type == MSG_ADMIN_LOGIN && !AdminLoginMayProceed(c, in_)) return;
-    const bool ok = c->kind == ConnKind::kUniverse ? universe_->HandlePacket(c, in_)
-                    : c->kind == ConnKind::kAdmin  ? HandleAdmin(c, in_)
-                                                   : c->world->HandlePacket(c, in_);
-    if (!ok) return Drop(c, "request out of protocol");
-    NoteLogin(c);
+    const uint16_t login = c->kind == ConnKind::kUniverse ? MSG_LOGIN
+                           : c->kind == ConnKind::kAdmin  ? MSG_ADMIN_LOGIN
+                                                          : MSG_ENTER;
+    if (type != login && !c->logged_in && ++c->requests_before_login > kMaxRequestsBeforeLogin) {
+      // The answers it was given still go out.
+      log_.Note(c->id, "dropped: too many requests before login");
+      c->closing = true;
+      return;
+    }
+    // Passwords are tried only as fast as their network's wait allows.
+    if (type == login && c->kind != ConnKind::kWorld && !LoginMayProceed(c, in_)) return;
+    Handle(c, in_);
   }
 }
 
+void Server::Handle(Conn *c, const lv::CLVPacket &p) {
+  const bool ok = c->kind == ConnKind::kUniverse ? universe_->HandlePacket(c, p)
+                  : c->kind == ConnKind::kAdmin  ? HandleAdmin(c, p)
+                                                 : c->world->HandlePacket(c, p);
+  if (!ok) return Drop(c, "request out of protocol");
+  NoteLogin(c);
+}
+
 void Server::NoteLogin(Conn *c) {
-  if (!c->logged_in) c->logged_in = c->session != 0 || c->avatar != nullptr || c->admin_in;
+  if (c->logged_in || (c->session == 0 && c->avatar == nullptr && !c->admin_in)) return;
+  c->logged_in = true;
+  // Trusted with what any client may do from now on.
+  c->proto.set_inflate_limit(lv::kMaxInflatedFrame);
+  ForgetStartup(c);
 }
 
 void Server::Flush(Conn *c) {

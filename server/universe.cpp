@@ -144,7 +144,11 @@ void Universe::Login(Conn *c, const lv::CLVPacket &p) {
   if (!z) return refuse(LV_RC_NO_SUCH_CITIZEN);
   if (!z->enabled) return refuse(LV_RC_CITIZEN_DISABLED);
   const std::string &secret = z->password.empty() ? z->citizen_password : z->password;
-  if (digest.size() != 32 || digest != lv::PasswordDigest(secret)) return refuse(LV_RC_INVALID_PASSWORD);
+  if (digest.size() != 32 || digest != lv::PasswordDigest(secret)) {
+    lv::CLVPacket r(MSG_LOGIN);
+    r.AddInt(var::kReason, LV_RC_INVALID_PASSWORD);
+    return server_.RefuseWrongPassword(c, r, "citizen " + std::to_string(owner));
+  }
   const std::string shown = "[" + name + "]";
   int bots = 0;
   for (const auto &[s, u] : sessions_) {

@@ -226,13 +226,10 @@ void Server::AdminLogin(Conn *c, const lv::CLVPacket &p) {
   lv::CLVPacket r(MSG_ADMIN_LOGIN);
   r.AddInt(var::kReason, ok ? 0 : LV_RC_INVALID_PASSWORD);
   r.AddInt(var::kServerBuild, kServerBuild);
+  if (!ok) return RefuseWrongPassword(c, r, "the administration");  // closes after the refusal
   Send(c, r);
-  c->admin_in = ok;
-  if (!ok) {
-    log_.Note(c->id, "administration login refused from " + AddressText(c->peer));
-    c->closing = true;  // after the reply is out
-  }
-  NoteAdminLogin(c->peer, ok);
+  c->admin_in = true;
+  admin_guard_.EndWait(LoginGuard::NetworkOf(c->peer), now_ms_);
 }
 
 void Server::AdminResult(Conn *c, const std::string &name, int32_t id, int32_t instance, int rc) {

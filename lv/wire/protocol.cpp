@@ -243,11 +243,13 @@ LVRecv CLVProtocol::NextPacket(CLVPacket &out) {
 
 // One whole zlib-format stream (what zlib's uncompress reads) into the
 // decompression buffer. The buffer starts at the 17:1 first guess and grows
-// when a frame inflates better than that, up to kMaxInflatedFrame: beyond
-// that the frame is refused, so a small frame cannot make us allocate without
-// bound. Bytes after the stream's checksum are ignored.
+// when a frame inflates better than that, up to the connection's inflate
+// limit (at most kMaxInflatedFrame): beyond that the frame is refused, so a
+// small frame cannot make us allocate without bound. Bytes after the stream's
+// checksum are ignored.
 bool CLVProtocol::Inflate(const uint8_t *in, size_t n, size_t capacity) {
-  if (capacity > kMaxInflatedFrame) capacity = kMaxInflatedFrame;
+  const size_t limit = inflate_limit_;
+  if (capacity > limit) capacity = limit;
   if (decomp_capacity_ < capacity) {
     decomp_.reset(new (std::nothrow) uint8_t[capacity]);
     decomp_capacity_ = decomp_ ? capacity : 0;
@@ -255,7 +257,10 @@ bool CLVProtocol::Inflate(const uint8_t *in, size_t n, size_t capacity) {
   }
   for (;;) {
     size_t produced = 0;
-    switch (InflateFrame(frame_codec_, in, n, decomp_.get(), decomp_capacity_, &produced)) {
+    // A buffer kept from a frame before the limit was lowered is used only
+    // up to the limit.
+    const size_t room = std::min(decomp_capacity_, limit);
+    switch (InflateFrame(frame_codec_, in, n, decomp_.get(), room, &produced)) {
       case LVInflateResult::kDone:
         decomp_len_ = produced;
         return true;
@@ -264,9 +269,9 @@ bool CLVProtocol::Inflate(const uint8_t *in, size_t n, size_t capacity) {
       case LVInflateResult::kNoSpace:
         break;
     }
-    if (decomp_capacity_ >= kMaxInflatedFrame) return false;
+    if (room >= limit) return false;
     // The frame is inflated again from its start, so nothing is copied over.
-    const size_t grown = std::min(decomp_capacity_ * 2, kMaxInflatedFrame);
+    const size_t grown = std::min(decomp_capacity_ * 2, limit);
     decomp_.reset(new (std::nothrow) uint8_t[grown]);
     decomp_capacity_ = decomp_ ? grown : 0;
     if (!decomp_) return false;

@@ -102,6 +102,9 @@ class CLVProtocol {
   // length lets a receiver allocate). A packet that would travel alone, or
   // whose type is never compressed, goes as Send sends it. Results as Send.
   int SendBatch(CLVPacket *const *packets, size_t count);
+  // Queues a frame exactly as given (enciphered when the send cipher is on):
+  // tests and fuzzing send frames that Send would never make. Results as Send.
+  int SendRawFrame(const uint8_t *frame, size_t length) { return QueueFrame(frame, length); }
   const uint8_t *output() const { return out_.data() + out_start_; }
   size_t output_size() const { return out_.size() - out_start_; }
   void ConsumeOutput(size_t count);
@@ -132,6 +135,12 @@ class CLVProtocol {
   uint16_t highest_version() const { return highest_version_; }
   uint16_t last_aux() const { return last_aux_; }
   size_t decompression_capacity() const { return decomp_capacity_; }
+  // The most one compressed frame may inflate to on this connection (at most
+  // kMaxInflatedFrame); a frame that would inflate further is a protocol
+  // error. A server keeps it small until its peer has logged in. Kept across
+  // Reset.
+  size_t inflate_limit() const { return inflate_limit_; }
+  void set_inflate_limit(size_t limit) { inflate_limit_ = limit < kMaxInflatedFrame ? limit : kMaxInflatedFrame; }
   // Which implementation writes and reads this connection's compressed
   // frames; both speak the same format, so either side may use either
   // (benchmarks compare them). Kept across Reset.
@@ -190,6 +199,7 @@ class CLVProtocol {
   bool fixed_key_ = false;
 
   LVFrameCodec frame_codec_ = kDefaultFrameCodec;
+  size_t inflate_limit_ = kMaxInflatedFrame;
   uint16_t highest_version_ = 1;
   uint16_t last_aux_ = 0;
   bool error_ = false;

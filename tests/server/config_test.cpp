@@ -32,6 +32,15 @@ at 2s say Hi Corvane
 at 1500ms arrive 10 0 20
 )", &c, &error)) << error;
   EXPECT_TRUE(c.greeting);
+  // Limits against hostile clients: the defaults, and the threshold half of
+  // whatever max_startups says.
+  EXPECT_EQ(c.max_startups, 64);
+  EXPECT_EQ(c.startups_drop_from, 32);
+  EXPECT_EQ(c.login_retry_ms, 1000);
+  Config small;
+  ASSERT_TRUE(ParseConfig("[server]\nmax_startups = 10\nlogin_retry_delay = 250ms\n", &small, &error)) << error;
+  EXPECT_EQ(small.startups_drop_from, 5);
+  EXPECT_EQ(small.login_retry_ms, 250);
   ASSERT_EQ(c.citizens.size(), 1u);
   EXPECT_FALSE(c.citizens[0].enabled);
   EXPECT_EQ(c.citizens[0].bot_limit, 1);
@@ -83,6 +92,9 @@ TEST(ConfigTest, RejectsBadInputWithTheLine) {
       {"[server]\nlogin_seconds = 301", "line 2: login_seconds must be 1 to 300 seconds"},
       {"[server]\nadmin_retry_delay = 2m", "line 2: admin_retry_delay must be 1ms to 60s"},
       {"[server]\nadmin_retry_delay = 0s", "line 2: admin_retry_delay must be 1ms to 60s"},
+      {"[server]\nlogin_retry_delay = 61s", "line 2: login_retry_delay must be 1ms to 60s"},
+      {"[server]\nmax_startups = 0", "line 2: bad max_startups"},
+      {"[server]\nmax_startups = 8\nstartups_drop_from = 9", "line 0: startups_drop_from exceeds max_startups"},
       {"[citizen x]", "line 1: citizen section needs a number"},
       {"[world Beta]\nno_such_setting = 1", "line 2: unknown world setting no_such_setting"},
       {"[world Beta]\n[visitor Bo]\nworld = Beta\nat soon say hi", "line 4: bad time soon"},

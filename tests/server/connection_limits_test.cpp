@@ -22,9 +22,12 @@ namespace {
 
 using namespace lv::wire;
 
+// Connections not logged in are not displaced here: the server keeps every
+// one it accepts until it runs out of descriptors.
 const char *kConfig = R"(
 [server]
 key_timeout = 2
+max_startups = 4096
 
 [citizen 5]
 name = Keeper

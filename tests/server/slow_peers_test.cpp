@@ -152,8 +152,10 @@ TEST(SlowPeersTest, ARealClientGetsInPastClientsHoldingEverySlot) {
     drips.push_back(i < 2 ? slow.back()->SendPart(say, 1) : std::vector<uint8_t>{});
   }
   {
-    TestClient turned_away;
-    EXPECT_FALSE(turned_away.ConnectSecured(f.server.port()));
+    // Not turned away: it takes the place of the oldest of them.
+    TestClient newcomer;
+    EXPECT_TRUE(newcomer.ConnectSecured(f.server.port()));
+    EXPECT_TRUE(slow[0]->WaitClosed());
   }
   const auto start = Clock::now();
   bool in = false;
@@ -218,12 +220,13 @@ TEST(SlowPeersTest, TheAdministrationPortKeepsToItsOwnAddress) {
 TEST(SlowPeersTest, WrongAdministrationPasswordsMakeTheAddressWait) {
   Fixture f("[server]\nadmin_port = 0\nadmin_password = s3cret-admin\nadmin_retry_delay = 300ms\n");
   ASSERT_TRUE(f.server.started()) << f.server.error();
-  // A login on a fresh connection; when its answer came. An address's wait
-  // runs from its last failure, which the client hears of a moment later:
-  // the gaps are checked with room for that moment.
-  auto answered = [&](const std::string &password, int *reason) {
+  // A login on a fresh connection; when its answer came (and when it was
+  // sent). An address's wait runs from its last failure, which the client
+  // hears of when the wait is over: the gaps are checked with room.
+  auto answered = [&](const std::string &password, int *reason, Clock::time_point *sent = nullptr) {
     TestClient admin;
     EXPECT_TRUE(admin.ConnectSecured(f.server.admin_port()));
+    if (sent) *sent = Clock::now();
     *reason = AdminLogin(admin, password);
     return Clock::now();
   };
@@ -233,13 +236,15 @@ TEST(SlowPeersTest, WrongAdministrationPasswordsMakeTheAddressWait) {
   int reason = -1;
   Clock::time_point last = answered("wrong", &reason);
   EXPECT_EQ(reason, LV_RC_INVALID_PASSWORD);
+  Clock::time_point sent;  // the last failure, at the latest
   for (int64_t wait : {300, 600, 1200}) {
-    const Clock::time_point now = answered("wrong", &reason);
+    const Clock::time_point now = answered("wrong", &reason, &sent);
     EXPECT_EQ(reason, LV_RC_INVALID_PASSWORD) << wait;
     EXPECT_GE(gap(last, now), wait * 3 / 4);
     last = now;
   }
-  // While one login waits, another from the same address is turned away.
+  // While one login waits, another from the same address waits too, on its
+  // own: neither is turned away.
   TestClient waiting, second;
   ASSERT_TRUE(waiting.ConnectSecured(f.server.admin_port()));
   ASSERT_TRUE(second.ConnectSecured(f.server.admin_port()));
@@ -247,12 +252,12 @@ TEST(SlowPeersTest, WrongAdministrationPasswordsMakeTheAddressWait) {
   login.AddString(var::kAdminPassword, kAdminPassword);
   waiting.Send(login);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(AdminLogin(second, kAdminPassword), -1);
-  EXPECT_TRUE(second.closed());
+  EXPECT_EQ(AdminLogin(second, kAdminPassword), 0);
+  EXPECT_FALSE(second.closed());
   auto reply = waiting.Wait(MSG_ADMIN_LOGIN, 10000);
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->GetInt(var::kReason), 0);
-  EXPECT_GE(gap(last, Clock::now()), 2400 * 3 / 4);
+  EXPECT_GE(gap(sent, Clock::now()), 2400 * 3 / 4);
   // The right password ended the wait: the next failures start again at the
   // first delay (not at 4.8 s).
   last = answered("wrong", &reason);

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -65,8 +67,15 @@ void TestClient::Close() {
   closed_ = true;
 }
 
-bool TestClient::Connect(uint16_t port, const char *address) {
+bool TestClient::Connect(uint16_t port, const char *address, const char *source) {
   fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  if (source) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (fd_ < 0 || inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+        bind(fd_, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0)
+      return false;
+  }
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
@@ -94,6 +103,31 @@ void TestClient::SendRaw(const void *bytes, size_t n) {
     p += k;
     n -= static_cast<size_t>(k);
   }
+}
+
+void TestClient::SendFrame(const std::vector<uint8_t> &frame) {
+  proto_.SendRawFrame(frame.data(), frame.size());
+  std::vector<uint8_t> out = proto_.TakeOutput();
+  SendRaw(out.data(), out.size());
+}
+
+std::vector<uint8_t> CompressedFrameOf(std::vector<lv::CLVPacket> &packets) {
+  std::vector<uint8_t> content;
+  for (lv::CLVPacket &p : packets) {
+    std::vector<uint8_t> one(p.Size());
+    size_t n = 0;
+    if (p.Serialize(one.data(), one.size(), &n)) content.insert(content.end(), one.begin(), one.begin() + n);
+  }
+  uLongf n = compressBound(content.size());
+  std::vector<uint8_t> frame(10 + n);
+  compress2(frame.data() + 10, &n, content.data(), content.size(), 9);
+  frame.resize(10 + n);
+  // Short header: total length, aux, type 0xFFFF, version 1, no variables.
+  const size_t total = frame.size();
+  const uint8_t header[10] = {static_cast<uint8_t>(total >> 8), static_cast<uint8_t>(total), 0, 0, 0xFF, 0xFF,
+                              0, 1, 0, 0};
+  std::copy(header, header + 10, frame.begin());
+  return frame;
 }
 
 void TestClient::Send(lv::CLVPacket &p) {

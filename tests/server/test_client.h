@@ -52,12 +52,15 @@ class TestClient {
  public:
   TestClient();
   ~TestClient();
-  bool Connect(uint16_t port, const char *address = "127.0.0.1");
+  // From `source` when given (any 127.x.y.z address serves on loopback).
+  bool Connect(uint16_t port, const char *address = "127.0.0.1", const char *source = nullptr);
   // HELLO, then the key exchange until both ciphers are on.
   bool Secure();
   bool ConnectSecured(uint16_t port) { return Connect(port) && Secure(); }
   void Send(lv::CLVPacket &p);
   void SendRaw(const void *bytes, size_t n);
+  // A frame as given, enciphered like everything after the key exchange.
+  void SendFrame(const std::vector<uint8_t> &frame);
   // Sends the first `count` bytes of the packet as it goes on the wire;
   // returns the rest.
   std::vector<uint8_t> SendPart(lv::CLVPacket &p, size_t count);
@@ -68,6 +71,7 @@ class TestClient {
   // True once the server has closed the connection (within `ms`).
   bool WaitClosed(int ms = 5000);
   bool closed() const { return closed_; }
+  int fd() const { return fd_; }
   // Everything received so far that no Wait has taken.
   std::deque<lv::CLVPacket> &inbox() { return inbox_; }
   // Drops queued packets of a type.
@@ -87,6 +91,10 @@ class TestClient {
   lv::CLVProtocol proto_{lv::LVRole::kClient};
   std::deque<lv::CLVPacket> inbox_;
 };
+
+// One compressed frame holding `packets` back to back (short header,
+// version 1), however well they compress: what Send never makes.
+std::vector<uint8_t> CompressedFrameOf(std::vector<lv::CLVPacket> &packets);
 
 // A logged-in universe client plus its entered world client.
 struct Visitor {
