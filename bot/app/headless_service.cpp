@@ -43,6 +43,13 @@ void CHeadlessService::Stop() {
   Report(/*writeFile=*/true);
 }
 
+void CHeadlessService::Reload() {
+  notifier_.Reloading();
+  CRobotDriver::Reload();
+  notifier_.Reloaded();
+  Report(/*writeFile=*/true);
+}
+
 void CHeadlessService::Report(bool writeFile) {
   corvane::CStatusSnapshot status = corvane::TakeSnapshot(robot_, SystemSeconds());
   if (!robot_.CurrentWorld().empty()) notifier_.Ready();

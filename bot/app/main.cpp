@@ -26,6 +26,10 @@ void OnSignal(int) {
   if (corvane::CRunner* r = g_runner.load()) r->RequestQuit();
 }
 
+void OnReloadSignal(int) {
+  if (corvane::CRunner* r = g_runner.load()) r->RequestReload();
+}
+
 void Usage(std::FILE* to) {
   std::fprintf(to,
                "usage: corvane [--dir DIR]             open the window\n"
@@ -34,7 +38,8 @@ void Usage(std::FILE* to) {
                "       corvane --try \"LINE\" [--as NAME] [--event phrase|whisper|arrival|departure]\n"
                "               [--dir DIR]             what the bot would do, offline\n"
                "       corvane --status [--dir DIR]    the running bot's status.json\n"
-               "  --headless  no window and no display needed (autostart implied)\n"
+               "  --headless  no window and no display needed (autostart implied);\n"
+               "              SIGHUP reloads Corvane.ini and corvane.mls, checked first\n"
                "  --check     every problem as FILE:LINE: error|warning: text;\n"
                "              exit 0 clean, 1 warnings only, 2 errors\n"
                "  --try       the entry chosen, its actions and the keeper's verdict\n"
@@ -57,8 +62,14 @@ int RunHeadless(const std::string& directory) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  struct sigaction reload {};
+  reload.sa_handler = OnReloadSignal;
+  sigemptyset(&reload.sa_mask);
+  sigaction(SIGHUP, &reload, nullptr);
   int rc = runner.Run();
-  // Signals from here on end the program the ordinary way.
+  // Signals from here on end the program the ordinary way; a late reload
+  // request is no reason to end before the final save.
+  signal(SIGHUP, SIG_IGN);
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
   g_runner = nullptr;
