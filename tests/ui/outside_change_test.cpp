@@ -4,11 +4,13 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "engine/robot.h"
 #include "ui/login_page.h"
 #include "window_fixture.h"
 
 namespace {
 
+using ui_test::WaitFor;
 using ui_test::WindowFixture;
 
 const char kFile[] =
