@@ -69,6 +69,13 @@ void CHeadlessService::Stop() {
   Report(/*writeFile=*/true);
 }
 
+void CHeadlessService::Reload() {
+  notifier_.Reloading();
+  CRobotDriver::Reload();
+  notifier_.Reloaded();
+  Report(/*writeFile=*/true);
+}
+
 void CHeadlessService::Report(bool writeFile) {
   corvane::CStatusSnapshot status = corvane::TakeSnapshot(robot_, SystemSeconds());
   if (!robot_.CurrentWorld().empty() && status.state == "in world") notifier_.Ready();

@@ -32,6 +32,8 @@ class CHeadlessService : public corvane::CRobotDriver {
   void Tick() override;
   // Only at the end of the run: the headless program has no stop command.
   void Stop() override;
+  // SIGHUP: the service manager hears of the reload and its outcome.
+  void Reload() override;
 
  private:
   void Report(bool writeFile);

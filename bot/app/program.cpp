@@ -26,6 +26,10 @@ void OnSignal(int) {
   if (corvane::CRunner* r = g_runner.load()) r->RequestQuit();
 }
 
+void OnReloadSignal(int) {
+  if (corvane::CRunner* r = g_runner.load()) r->RequestReload();
+}
+
 void Usage(std::FILE* to, const CProgram& program) {
   if (program.runWindow) {
     std::fprintf(to,
@@ -36,14 +40,16 @@ void Usage(std::FILE* to, const CProgram& program) {
                  "               [--dir DIR]             what the bot would do, offline\n"
                  "       corvane --status [--dir DIR]    the running bot's status.json\n"
                  "  --headless  no window and no display needed (autostart implied);\n"
-                 "              corvaned does the same without the window's libraries\n");
+                 "              corvaned does the same without the window's libraries\n"
+                 "              SIGHUP reloads Corvane.ini and corvane.mls, checked first\n");
   } else {
     std::fprintf(to,
                  "usage: corvaned [--dir DIR]             run the bot (autostart implied)\n"
                  "       corvaned --check [--dir DIR]     check the settings, change nothing\n"
                  "       corvaned --try \"LINE\" [--as NAME] [--event phrase|whisper|arrival|departure]\n"
                  "                [--dir DIR]             what the bot would do, offline\n"
-                 "       corvaned --status [--dir DIR]    the running bot's status.json\n");
+                 "       corvaned --status [--dir DIR]    the running bot's status.json\n"
+                 "  SIGHUP      reloads Corvane.ini and corvane.mls, checked first\n");
   }
   std::fprintf(to,
                "  --check     every problem as FILE:LINE: error|warning: text;\n"
@@ -68,8 +74,14 @@ int RunHeadless(const std::string& directory) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  struct sigaction reload {};
+  reload.sa_handler = OnReloadSignal;
+  sigemptyset(&reload.sa_mask);
+  sigaction(SIGHUP, &reload, nullptr);
   int rc = runner.Run();
-  // Signals from here on end the program the ordinary way.
+  // Signals from here on end the program the ordinary way; a late reload
+  // request is no reason to end before the final save.
+  signal(SIGHUP, SIG_IGN);
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
   g_runner = nullptr;

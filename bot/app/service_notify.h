@@ -13,10 +13,15 @@ class CServiceNotifier {
   void Status(const std::string& line);
   void Watchdog();
   void Stopping();
+  // Around a reload of the settings; only once ready (before, the start
+  // itself still has to say ready).
+  void Reloading();
+  void Reloaded();
   bool ReadySent() const { return ready_; }
 
  private:
   bool ready_ = false;
+  bool reloading_ = false;
   bool stopping_ = false;
   std::string status_;
 };

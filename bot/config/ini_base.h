@@ -4,11 +4,27 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "config/ini_text_edit.h"
+
 // Receives the text of every failure to read or write the bot's files.
 using IniErrorSink = std::function<void(const std::string&)>;
+
+class CIniFileManager;
+
+// What the bot knows of the settings file since it loaded or last wrote it:
+// a save changes in the file only what the settings changed since then, and
+// leaves what the owner changed meanwhile.
+struct CIniFileState {
+  corvane::ini::CIniValueMap file;     // the file's values then
+  corvane::ini::CIniValueMap settings; // what the settings wrote then
+  std::set<std::string> listSections;  // folded; a list is merged as a whole
+  corvane::ini::CFileStamp stamp;      // the file just after
+  bool ownerEdited = false;            // a save found edits of the owner since the load
+};
 
 class CIniBase {
  public:
@@ -44,6 +60,46 @@ class CIniBase {
   // failures have gone to the error sink unless `reportFailures` is off, and
   // the old file is untouched.
   static bool SaveAll(const std::string& path, bool reportFailures = true);
+
+  // The same as LoadAll, remembering the file and the settings' values.
+  static bool LoadAll(const std::string& path, CIniFileState& state, std::string* error);
+  // Writes into the file as it is now only the values the settings changed
+  // since `state` (a missing file is written whole). A value the owner
+  // changed too keeps the owner's, and the settings' version of the file
+  // goes beside it ("<file>.mine-YYYYMMDD-HHMMSS"), told to the notice sink.
+  static bool SaveMerged(const std::string& path, CIniFileState& state,
+                         bool reportFailures = true);
+  // Every registered item written into `image`, its files left alone.
+  static void RenderRegistry(CIniFileManager& image, std::set<std::string>* listSections = nullptr);
+  // True while RenderRegistry runs: list stores with files of their own
+  // then write only their keys.
+  static bool RenderingOnly();
+  // True while a save writes the whole file (there was none): every item
+  // writes all its keys.
+  static bool WritingWhole();
+
+  // Lines the owner should read (an edit kept, the bot's version beside):
+  // to the notice sink, or to the error sink when there is none.
+  static void SetNoticeSink(IniErrorSink sink);
+  static void ReportNotice(const std::string& message);
+
+  // A registry of its own for a second settings object made while the bot's
+  // runs (a check of the files before a reload): the bot's items, file path
+  // and sinks are put aside until the scope ends. Everything made in the
+  // scope must be gone before it ends.
+  class CIsolatedRegistry {
+   public:
+    CIsolatedRegistry();
+    ~CIsolatedRegistry();
+    CIsolatedRegistry(const CIsolatedRegistry&) = delete;
+    CIsolatedRegistry& operator=(const CIsolatedRegistry&) = delete;
+
+   private:
+    CIniBase* head_;
+    std::string path_;
+    IniErrorSink errorSink_;
+    IniErrorSink noticeSink_;
+  };
 
   // The settings file that reads and writes without a current image go to.
   static void SetFilePath(std::string path);

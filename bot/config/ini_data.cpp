@@ -37,12 +37,14 @@ CIniData::CIniData(const std::string& directory, IniErrorSink errorSink, Access 
 
 CIniData::~CIniData() {
   if (access_ == Access::kReadWrite) SaveAll();
+  CIniBase::SetNoticeSink({});
   CIniBase::SetErrorSink({});  // the sink may refer to the engine that owns us
 }
 
 void CIniData::LoadAll() {
+  std::lock_guard<std::mutex> lock(fileStateMutex_);
   std::string error;
-  if (!CIniBase::LoadAll(path_, &error)) {
+  if (!CIniBase::LoadAll(path_, fileState_, &error)) {
     CIniBase::ReportError("Unable to read the settings from " + path_ + ": " + error, false);
   }
 }
@@ -59,7 +61,8 @@ bool CIniData::SaveIfChanged() {
 
 bool CIniData::Save(bool reportFailure) {
   if (access_ == Access::kReadOnly) return true;
-  if (!CIniBase::SaveAll(path_, reportFailure)) {
+  std::unique_lock<std::mutex> lock(fileStateMutex_);
+  if (!CIniBase::SaveMerged(path_, fileState_, reportFailure)) {
     ++failedSaves_;
     return false;
   }
@@ -71,6 +74,17 @@ bool CIniData::Save(bool reportFailure) {
     failedSaves_ = 0;
   }
   return true;
+}
+
+bool CIniData::ChangedOutside() const {
+  std::lock_guard<std::mutex> lock(fileStateMutex_);
+  if (fileState_.ownerEdited) return true;
+  const corvane::ini::CFileStamp now = corvane::ini::StampOf(path_);
+  if (now == fileState_.stamp) return false;
+  // Touched, or written anew with the same values, is no change.
+  std::string text;
+  if (!corvane::ini::ReadWholeFile(path_, text, nullptr)) return now.exists;
+  return corvane::ini::ValuesOfText(text) != fileState_.file;
 }
 
 std::string CIniData::LoginPrivilegePassword() const {

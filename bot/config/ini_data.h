@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "config/bad_name_list.h"
@@ -40,10 +41,17 @@ class CIniData {
   const std::string& MidiFilePath() const { return midiList.FilePath(); }
 
   void LoadAll();
-  // Writes everything; false if the settings or the midi list file could
-  // not be written (reported to the error sink; the old files stay whole).
-  // Read-only settings write nothing and report success.
+  // Writes what the settings changed since the files were loaded or last
+  // written into the files as they are now (the owner's edits stay; a value
+  // both changed keeps the owner's, the bot's goes beside); false if the
+  // settings or the midi list file could not be written (reported to the
+  // error sink; the old files stay whole). Read-only settings write nothing
+  // and report success.
   bool SaveAll();
+  // The settings file changed since it was loaded by someone else than
+  // this program (an owner's edit the settings in memory do not hold).
+  // Safe from any thread: a window asks it while the engine runs.
+  bool ChangedOutside() const;
 
   // Settings change counter: 0 when nothing is unsaved.
   int ChangeCounter() const { return changes_; }
@@ -167,6 +175,8 @@ class CIniData {
   bool Save(bool reportFailure);
 
   std::string path_;
+  CIniFileState fileState_;
+  mutable std::mutex fileStateMutex_;  // the window reads it, the engine writes it
   Access access_ = Access::kReadWrite;
   int changes_ = 0;
   int failedSaves_ = 0;

@@ -78,26 +78,70 @@ bool CIniMidiList::ParseFile(std::string_view text) {
 void CIniMidiList::Save() {
   if (Section().empty()) return;
   ClearSection();
+  const std::string list = RenderFile();
+  // A list still kept in the settings file stays there until it changes.
+  if (!external_ && list == listAtLoad_ && !WritingWhole()) return;
+  if (RenderingOnly()) {
+    if (external_) WriteString("external", "yes");
+    return;
+  }
   WriteString("external", "yes");
-  std::string error;
-  if (!corvane::ini::WriteFileAtomically(filePath_, RenderFile(), 0644, &error)) {
+  std::string current, error;
+  const bool exists = corvane::ini::FileExists(filePath_);
+  if (exists && !corvane::ini::ReadWholeFile(filePath_, current, &error)) {
     ReportError("Sorry, the midi list cannot be saved to " + filePath_ + ". Error <" + error + ">",
                 true);
+    return;
   }
+  if (exists && listAsKnown_ == list) return;  // nothing of ours to write
+  if (exists && fileAsKnown_ != current) {
+    // The owner changed the file since: theirs stands, ours goes beside.
+    listAsKnown_ = list;
+    if (current == list) return;
+    const std::string beside = corvane::ini::WriteBeside(filePath_, list, &error);
+    if (beside.empty()) {
+      ReportError("Sorry, the midi list cannot be saved beside " + filePath_ + ". Error <" + error +
+                      ">",
+                  false);
+      return;
+    }
+    ReportNotice(filePath_ + ": the midi list changed both in the file and by the bot; the file "
+                 "keeps yours, the bot's list is " + beside +
+                 ": compare the two, copy what you want into " + filePath_ +
+                 ", then reload (corvane --check; systemctl reload corvane).");
+    return;
+  }
+  if (!corvane::ini::WriteFileAtomically(filePath_, list, 0644, &error)) {
+    ReportError("Sorry, the midi list cannot be saved to " + filePath_ + ". Error <" + error + ">",
+                true);
+    return;
+  }
+  fileAsKnown_ = list;
+  listAsKnown_ = list;
+  external_ = true;
 }
 
 void CIniMidiList::Load() {
   if (Section().empty()) return;  // a working copy
   list_.Clear();
-  if (!ReadString("external", "").empty()) {
+  fileAsKnown_.reset();
+  {
+    std::string text;
+    if (corvane::ini::ReadWholeFile(filePath_, text, nullptr)) fileAsKnown_ = std::move(text);
+  }
+  external_ = !ReadString("external", "").empty();
+  if (external_) {
     std::string text, error;
     bool ok = corvane::ini::ReadWholeFile(filePath_, text, &error);
     ParseFile(text);
     if (!ok) ReportError("Sorry, the midi list cannot be read from " + filePath_ + ". ", false);
-    return;
+  } else {
+    const int count = ClampCount(ReadInt("n", 0));
+    for (int i = 0; i < count; ++i) {
+      Add(ReadString("it", i, ""), ReadInt("tm", i, 0));
+    }
   }
-  const int count = ClampCount(ReadInt("n", 0));
-  for (int i = 0; i < count; ++i) {
-    Add(ReadString("it", i, ""), ReadInt("tm", i, 0));
-  }
+  listAtLoad_ = RenderFile();
+  // A list read from the settings file is not yet in a file of its own.
+  listAsKnown_ = external_ && fileAsKnown_ ? std::optional(listAtLoad_) : std::nullopt;
 }

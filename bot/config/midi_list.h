@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "config/ini_base.h"
@@ -23,6 +24,9 @@ class CIniMidiList : public CIniBase {
   CIniMidiList(const CIniMidiList& other);  // working copy, empty section
   CIniMidiList& operator=(const CIniMidiList& other);
 
+  // Writes the file only when the list changed since it was loaded or last
+  // written; when the owner changed the file meanwhile too, the owner's file
+  // stays and the list goes beside it ("corvane.mls.mine-YYYYMMDD-HHMMSS").
   void Save() override;
   void Load() override;
   std::string GetName() const override { return "midilist"; }
@@ -51,4 +55,10 @@ class CIniMidiList : public CIniBase {
  private:
   CWList<CMidiMember> list_;
   std::string filePath_ = kFileName;
+  // The file as loaded or last written (nothing: there was none), and the
+  // list's own text then.
+  std::optional<std::string> fileAsKnown_;
+  std::optional<std::string> listAsKnown_;
+  std::string listAtLoad_ = "1\r\n";
+  bool external_ = false;  // the list is in its own file
 };

@@ -23,6 +23,7 @@
 #include "engine/rights_lookup.h"
 #include "engine/secure_area.h"
 #include "engine/sequences.h"
+#include "engine/settings_reload.h"
 #include "engine/start_failure.h"
 #include "engine/text.h"
 #include "engine/time_stamp.h"
@@ -169,6 +170,8 @@ CRobot::CRobot(std::string directory, CRobotHost& host)
 
   ResetState();
   keeper_->Audit().SetSizeLimit(ini_.logMaxBytes);
+  // An owner's edit kept over the bot's change is told where the owner looks.
+  CIniBase::SetNoticeSink([this](const std::string& text) { SettingsNotice(*this, text); });
   g_robot = this;
   lv_event_set(LV_EVENT_AVATAR_ADD, OnAvatarAddEvent);
   lv_event_set(LV_EVENT_AVATAR_CHANGE, OnAvatarChangeEvent);

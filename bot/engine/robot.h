@@ -102,6 +102,10 @@ class CRobot {
   // Makes this engine's instance the library's current one; false if none.
   bool Select();
   const std::string& LastErrorLine() const { return lastErrorLine_; }
+  // What the owner must look at in the settings (a refused reload), empty
+  // when nothing; shown with the status.
+  const std::string& SettingsNote() const { return settingsNote_; }
+  void SetSettingsNote(std::string note) { settingsNote_ = std::move(note); }
   const std::string& BotName() const { return botName_; }
   const std::string& CurrentWorld() const { return world_; }
   const CLocation& Position() const { return position_; }
@@ -225,6 +229,7 @@ class CRobot {
   // The settings' load and final save may log errors: everything the error
   // path touches is declared before the settings, so it outlives them.
   std::string lastErrorLine_;
+  std::string settingsNote_;
   CIniData ini_;
   CUserList roster_;
   CWaitList waits_;

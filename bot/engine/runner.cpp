@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/robot.h"
+#include "engine/settings_reload.h"
 #include "lv.h"
 
 namespace corvane {
@@ -48,6 +49,7 @@ int CRunner::Run() {
     Drain();
     target_.RunPosted();
     if (quit_.load(std::memory_order_relaxed)) break;
+    if (reload_.exchange(false, std::memory_order_relaxed)) target_.Reload();
     std::int64_t now = pump_.NowMs();
     if (now >= nextTick) {
       target_.SaveIfChanged();
@@ -77,6 +79,7 @@ void CRobotDriver::Tick() { robot_.Tick(); }
 void CRobotDriver::SaveIfChanged() { robot_.Ini().SaveIfChanged(); }
 void CRobotDriver::SaveAll() { robot_.Ini().SaveAll(); }
 void CRobotDriver::RunPosted() { robot_.RunPosted(); }
+void CRobotDriver::Reload() { ReloadSettings(robot_); }
 
 std::int64_t CLibraryPump::NowMs() {
   // The library counts on a monotonic clock as well; this one needs no lock.

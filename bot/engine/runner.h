@@ -32,6 +32,8 @@ class CRunnerTarget {
   virtual void SaveAll() = 0;
   // Work other threads posted for the engine.
   virtual void RunPosted() {}
+  // Reads the settings files again (SIGHUP).
+  virtual void Reload() {}
 };
 
 // Time and waiting: the library's wait on a monotonic clock in the program.
@@ -64,6 +66,8 @@ class CRunner {
   void Post(std::function<void()> change);
   // Safe from a signal handler: only sets a flag.
   void RequestQuit() { quit_.store(true, std::memory_order_relaxed); }
+  // The same for a reload of the settings, done between two pumps.
+  void RequestReload() { reload_.store(true, std::memory_order_relaxed); }
 
  private:
   void Drain();
@@ -73,6 +77,7 @@ class CRunner {
   std::mutex mutex_;
   std::vector<std::function<void()>> queue_;
   std::atomic<bool> quit_{false};
+  std::atomic<bool> reload_{false};
 };
 
 // The engine as a runner target. `alwaysStart` starts the bot after 2 s
@@ -87,6 +92,7 @@ class CRobotDriver : public CRunnerTarget {
   void SaveIfChanged() override;
   void SaveAll() override;
   void RunPosted() override;
+  void Reload() override;
 
  private:
   CRobot& robot_;

@@ -531,6 +531,9 @@ class CChecker {
 std::vector<CCheckProblem> CheckSettings(const std::string& directory) {
   std::vector<CCheckProblem> problems;
   std::vector<std::string> loadErrors;
+  // A running bot checks its files before a reload: the settings read here
+  // stay apart from the bot's own.
+  CIniBase::CIsolatedRegistry isolated;
   CIniData ini(directory, [&](const std::string& message) { loadErrors.push_back(message); },
                CIniData::Access::kReadOnly);
   const std::string& path = ini.FilePath();

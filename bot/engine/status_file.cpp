@@ -238,6 +238,7 @@ CStatusSnapshot TakeSnapshot(const CRobot& robot, std::int64_t now) {
   s.lastError = error;
   s.replyMsMedian = static_cast<double>(stats.ReplyMedianUs()) / 1000.0;
   s.replyMsMax = static_cast<double>(stats.ReplyMaxUs()) / 1000.0;
+  s.settings = robot.SettingsNote();
   return s;
 }
 
@@ -264,6 +265,8 @@ std::string StatusJson(const CStatusSnapshot& s) {
   AppendJsonString(out, s.lastError);
   out += ",\n  \"reply_ms_median\": " + Milliseconds(s.replyMsMedian);
   out += ",\n  \"reply_ms_max\": " + Milliseconds(s.replyMsMax);
+  out += ",\n  \"settings\": ";
+  AppendJsonString(out, s.settings);
   out += "\n}\n";
   return out;
 }
@@ -295,6 +298,7 @@ std::optional<CStatusSnapshot> ParseStatusJson(std::string_view text) {
     if (key == "last_error") return reader.String(s.lastError);
     if (key == "reply_ms_median") return number(s.replyMsMedian);
     if (key == "reply_ms_max") return number(s.replyMsMax);
+    if (key == "settings") return reader.String(s.settings);
     return reader.Skip();  // a later program's addition
   });
   if (!ok || !reader.AtEnd() || !sawState) return std::nullopt;
@@ -306,7 +310,8 @@ std::string StatusOneLine(const CStatusSnapshot& s) {
                       : s.state == "reconnecting" ? "reconnecting" + (s.world.empty() ? "" : " to " + s.world)
                       : s.state == "running"      ? "logged in, in no world"
                                                   : s.state;
-  return where + ": " + std::to_string(s.present) + " present, " +
+  const std::string note = s.settings.empty() ? std::string() : s.settings + "; ";
+  return note + where + ": " + std::to_string(s.present) + " present, " +
          Plural(static_cast<int>(s.replies), "reply", "replies") + ", " +
          Plural(s.Warnings(), "warning", "warnings") + ", " +
          Plural(s.Ejections(), "ejection", "ejections") + ", reconnects " +
@@ -336,6 +341,7 @@ std::string StatusReadable(const CStatusSnapshot& s, std::int64_t now) {
   out += "chat dropped:    " + std::to_string(s.chatDropped) + "\n";
   out += "reconnects:      " + std::to_string(s.reconnects) + "\n";
   out += "last error:      " + (s.lastError.empty() ? std::string("none") : shown(s.lastError)) + "\n";
+  if (!s.settings.empty()) out += "settings:        " + shown(s.settings) + "\n";
   out += "written:         " + LocalTime(s.written) + " (" +
          std::to_string(age < 0 ? 0 : age) + " s ago)\n";
   return out;

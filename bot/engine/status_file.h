@@ -37,6 +37,9 @@ struct CStatusSnapshot {
   std::string lastError;
   double replyMsMedian = 0;  // over the last 100 replies to lines
   double replyMsMax = 0;
+  // What the owner must look at in the settings ("reload refused: ..."),
+  // empty when nothing.
+  std::string settings;
 
   int Warnings() const;
   int Ejections() const;

@@ -1,5 +1,8 @@
 #include "ui/engine_link.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <type_traits>
 
 #include "engine/robot.h"
@@ -114,6 +117,48 @@ void CEngineLink::Post(std::function<void(corvane::CRobot&)> work) {
   corvane::CRobot* robot = robot_.get();
   runner_->Post([robot, work = std::move(work)] { work(*robot); });
 }
+
+void CEngineLink::ReadAfter(std::function<void(corvane::CRobot&)> work, QObject* context,
+                            std::function<void(const corvane::CRobot&)> read) {
+  if (!thread_.joinable()) {
+    work(*robot_);
+    if (context) read(*robot_);
+    return;
+  }
+  // The engine's thread waits until the GUI thread has read, or until the
+  // link shuts down (the GUI thread may then be waiting for the engine).
+  struct Handover {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = true;
+    bool read = false;
+  };
+  QPointer<QObject> guard(context);
+  Post([this, work = std::move(work), read = std::move(read),
+        guard = std::move(guard)](corvane::CRobot& robot) mutable {
+    work(robot);
+    auto handover = std::make_shared<Handover>();
+    QMetaObject::invokeMethod(
+        this,
+        [handover, read = std::move(read), guard = std::move(guard), &robot] {
+          std::lock_guard<std::mutex> lock(handover->mutex);
+          if (handover->open && guard) read(robot);
+          handover->read = true;
+          handover->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(handover->mutex);
+    while (!handover->read) {
+      if (shutdownRequested_.load()) {
+        handover->open = false;
+        break;
+      }
+      handover->cv.wait_for(lock, std::chrono::milliseconds(50));
+    }
+  });
+}
+
+bool CEngineLink::SettingsChangedOutside() const { return robot_->Ini().ChangedOutside(); }
 
 void CEngineLink::StartBot(std::function<void(bool)> started) {
   // A running bot restarts.

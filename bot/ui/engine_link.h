@@ -70,6 +70,17 @@ class CEngineLink : public QObject {
     });
   }
 
+  // Runs `work` on the engine's thread, then `read` on the GUI thread while
+  // the engine's thread waits for it, so that `read` may look at the engine
+  // (the pages load from its settings). Dropped when `context` is gone or
+  // the link shuts down meanwhile.
+  void ReadAfter(std::function<void(corvane::CRobot&)> work, QObject* context,
+                 std::function<void(const corvane::CRobot&)> read);
+
+  // The settings file holds an edit made outside since it was loaded.
+  // Safe on the GUI thread while the engine runs.
+  bool SettingsChangedOutside() const;
+
   // Starts the bot; `started` hears on the GUI thread whether it did.
   void StartBot(std::function<void(bool)> started = {});
   // Stops the bot; a start under way gives up as soon as the step it waits

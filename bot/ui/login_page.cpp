@@ -94,6 +94,10 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
   buttons->addWidget(start_);
   buttons->addWidget(stop_);
   buttons->addWidget(debug_);
+  reload_ = new QPushButton("Reload Settings", this);
+  reload_->setToolTip("Read Corvane.ini and corvane.mls again, after checking them; "
+                      "changes not yet applied on the pages are dropped.");
+  buttons->addWidget(reload_);
   buttons->addStretch(1);
 
   auto* layout = new QVBoxLayout(this);
@@ -122,6 +126,7 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
   }
   connect(start_, &QPushButton::clicked, this, &CLoginPage::StartBot);
   connect(stop_, &QPushButton::clicked, this, &CLoginPage::StopBot);
+  connect(reload_, &QPushButton::clicked, this, &CLoginPage::reloadRequested);
 }
 
 void CLoginPage::Load(const CIniData& ini) {

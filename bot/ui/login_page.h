@@ -40,11 +40,18 @@ class CLoginPage : public CSettingsPage {
   QPushButton* StartButton() const { return start_; }
   QPushButton* StopButton() const { return stop_; }
   QPushButton* DebugButton() const { return debug_; }
+  // Reads Corvane.ini and corvane.mls again (checked first); the window
+  // does it, pages included.
+  QPushButton* ReloadButton() const { return reload_; }
   // What a start or stop from this page is doing.
   QLabel* Status() const { return status_; }
   QLabel* FirstStartNote() const { return firstStartNote_; }
   // Says that CORVANE_PRIVPW supplies the password (shown only then).
   QLabel* PasswordNote() const { return passwordNote_; }
+
+ signals:
+  // "Reload Settings" was pressed.
+  void reloadRequested();
 
  private:
   void StartBot();
@@ -65,6 +72,7 @@ class CLoginPage : public CSettingsPage {
   QPushButton* start_;
   QPushButton* stop_;
   QPushButton* debug_;
+  QPushButton* reload_;
   QLabel* status_;
   QLabel* firstStartNote_;
   QLabel* passwordNote_;

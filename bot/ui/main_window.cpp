@@ -12,6 +12,7 @@
 
 #include "engine/placeholders.h"
 #include "engine/robot.h"
+#include "engine/settings_reload.h"
 #include "ui/about_page.h"
 #include "ui/colour_swatch.h"
 #include "ui/announce_page.h"
@@ -111,6 +112,7 @@ CCorvaneDlg::CCorvaneDlg(CEngineLink& link, QWidget* parent)
   connect(&link_, &CEngineLink::runningStateChanged, Page<CWorldPage>(), &CWorldPage::RefreshClock);
   connect(&link_, &CEngineLink::quitRequested, this, &QWidget::close);
   connect(&link_, &CEngineLink::engineStopped, this, &CCorvaneDlg::EngineStopped);
+  connect(login, &CLoginPage::reloadRequested, this, &CCorvaneDlg::ReloadFromFile);
 
   // The engine's thread does not run yet: the settings may be read here.
   const CIniData& ini = link_.Robot().Ini();
@@ -147,7 +149,72 @@ void CCorvaneDlg::UpdateApply() {
   apply_->setEnabled(any);
 }
 
+bool CCorvaneDlg::AnyPageChanged() const {
+  for (CSettingsPage* page : pages_) {
+    if (page->Changed()) return true;
+  }
+  return false;
+}
+
 void CCorvaneDlg::Apply() {
+  if (!AnyPageChanged()) return;
+  if (link_.SettingsChangedOutside()) {
+    AskAboutOutsideChange(/*closing=*/false);
+    return;
+  }
+  ApplyPages();
+}
+
+void CCorvaneDlg::AskAboutOutsideChange(bool closing) {
+  if (QMessageBox* open = OutsideChangeBox()) {
+    open->raise();
+    return;
+  }
+  auto* box = new QMessageBox(
+      QMessageBox::Question, "R. Corvane: Corvane.ini changed",
+      "Corvane.ini was changed outside this program since it was loaded.\n\n"
+      "\"Load the file\" takes the file as it is now and drops the changes not yet applied "
+      "here. \"Save mine too\" writes your changes into it key by key; where the file changed "
+      "the same key, the file keeps its value and yours goes beside it in "
+      "Corvane.ini.mine-DATE-TIME.",
+      QMessageBox::NoButton, this);
+  QPushButton* load = box->addButton("Load the file", QMessageBox::AcceptRole);
+  QPushButton* mine = box->addButton("Save mine too", QMessageBox::ApplyRole);
+  box->addButton(QMessageBox::Cancel);
+  box->setDefaultButton(load);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->setWindowModality(Qt::NonModal);
+  connect(box, &QMessageBox::buttonClicked, this, [this, load, mine, closing](QAbstractButton* b) {
+    if (b != load && b != mine) return;
+    if (closing) {
+      outsideAnswered_ = true;
+      dropPages_ = b == load;
+      close();
+      return;
+    }
+    if (b == load) ReloadFromFile();
+    else ApplyPages();
+  });
+  box->show();
+  outsideBox_ = box;
+}
+
+void CCorvaneDlg::ReloadFromFile() {
+  for (CSettingsPage* page : pages_) page->ClearChanged();
+  UpdateApply();
+  link_.ReadAfter([](corvane::CRobot& robot) { corvane::ReloadSettings(robot); }, this,
+                  [this](const corvane::CRobot& robot) {
+                    const CIniData& ini = robot.Ini();
+                    for (CSettingsPage* page : settingsOrder_) page->Load(ini);
+                    for (CSettingsPage* page : pages_) page->ClearChanged();
+                    hideToTray_ = ini.hideToTray != 0;
+                    botName_ = QString::fromStdString(ini.name.Get());
+                    UpdateApply();
+                  });
+}
+
+void CCorvaneDlg::ApplyPages() {
   for (CSettingsPage* page : settingsOrder_) {
     if (!page->Changed()) continue;
     if (auto work = page->Store(true)) link_.Post(std::move(work));
@@ -249,9 +316,15 @@ void CCorvaneDlg::showEvent(QShowEvent* event) {
 }
 
 void CCorvaneDlg::closeEvent(QCloseEvent* event) {
+  if (!closing_ && !outsideAnswered_ && AnyPageChanged() && link_.SettingsChangedOutside()) {
+    AskAboutOutsideChange(/*closing=*/true);
+    event->ignore();
+    return;
+  }
   if (!closing_) {
     closing_ = true;
-    StorePages();
+    if (QMessageBox* box = OutsideChangeBox()) box->close();
+    if (!dropPages_) StorePages();
     tray_.reset();
     if (CHelpWnd* helpWindow = CHelpWnd::Current()) helpWindow->close();
     if (QMessageBox* box = ErrorBox()) box->close();

@@ -62,8 +62,17 @@ class CCorvaneDlg : public QWidget {
   // Brings the window back from the tray or from being minimised.
   void RestoreFromTray();
 
-  // Applies every changed page (what "Apply" does).
+  // Applies every changed page (what "Apply" does). When Corvane.ini was
+  // changed outside since it was loaded, asks first (OutsideChangeBox()).
   void Apply();
+  // Reads the settings files again (checked first) and fills the pages from
+  // them; what the pages had not applied is dropped.
+  void ReloadFromFile();
+  // The question after an outside change of Corvane.ini, while it is open:
+  // "Load the file" or "Save mine too" (or Cancel).
+  QMessageBox* OutsideChangeBox() const {
+    return outsideBox_ && outsideBox_->isVisible() ? outsideBox_.data() : nullptr;
+  }
 
  signals:
   // The window closed and the engine has been shut down.
@@ -76,6 +85,10 @@ class CCorvaneDlg : public QWidget {
 
  private:
   void UpdateApply();
+  bool AnyPageChanged() const;
+  void ApplyPages();
+  // Asks what to do about an outside change; `closing`: before closing.
+  void AskAboutOutsideChange(bool closing);
   void ShowErrorBox(const QString& line);
   void StorePages();
   // Makes the tray icon exist exactly while the window is minimised with
@@ -95,6 +108,11 @@ class CCorvaneDlg : public QWidget {
   // The same pages in the order they load and store their settings.
   std::vector<CSettingsPage*> settingsOrder_;
   QPointer<QMessageBox> errorBox_;
+  QPointer<QMessageBox> outsideBox_;
+  // Closing after the question was answered: with "Load the file" the
+  // pages' values are dropped instead of stored.
+  bool outsideAnswered_ = false;
+  bool dropPages_ = false;
   bool sizeFixed_ = false;
   bool closing_ = false;
   bool closed_ = false;

@@ -183,11 +183,15 @@ TEST_F(CIniDataTest, ValuesAreReadByTheStoreRules) {
   EXPECT_EQ(ini->numberWarn.Get(), 0);
   EXPECT_EQ(ini->faceSpeaker.Get(), 1);
 
+  // A save changes only what the bot changed, in the line the load read it
+  // from: the owner's other lines, unknown ones included, stay.
+  ini->loginId.Set(124);
   ASSERT_TRUE(ini->SaveAll());
   const std::string text = ReadFile(IniPath());
-  EXPECT_EQ(text.find("[unknown]"), std::string::npos);
-  EXPECT_EQ(text.find("999"), std::string::npos);  // the duplicate is written once
-  EXPECT_NE(text.find("\r\nid=123\r\n"), std::string::npos);
+  EXPECT_NE(text.find("[unknown]\nfoo=bar\n"), std::string::npos);
+  EXPECT_NE(text.find("[LOGIN]\nID=124\nid=999\n"), std::string::npos);
+  ini.reset();
+  EXPECT_EQ(Open()->loginId.Get(), 124);
 }
 
 TEST_F(CIniDataTest, SettingsSurviveASaveAndReload) {
@@ -426,9 +430,10 @@ TEST_F(CIniDataTest, PasswordFromTheEnvironmentOverridesOnlyTheLogin) {
   auto ini = Open();
   EXPECT_EQ(ini->LoginPrivilegePassword(), "from-env");
   EXPECT_EQ(ini->privpw.Get(), "stored");
+  ini->name.Set("Keeper");  // a save that writes the login section
   ASSERT_TRUE(ini->SaveAll());
   const std::string text = ReadFile(IniPath());
-  EXPECT_NE(text.find("\r\nprivpw=stored\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\nprivpw=stored\nname=Keeper\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("from-env"), std::string::npos);
 }
 
@@ -445,6 +450,7 @@ TEST_F(CIniDataTest, CustomColorsAreWrittenDirectlyAndKeptBySaves) {
   colors.Colors()[3] = CCustomColorStore::kWhite;  // white removes the key
   colors.Colors()[5] = 123456;
   ASSERT_TRUE(colors.Store(ini->FilePath()));
+  ini->name.Set("Keeper");
   ASSERT_TRUE(ini->SaveAll());
 
   const std::string text = ReadFile(IniPath());
@@ -454,7 +460,7 @@ TEST_F(CIniDataTest, CustomColorsAreWrittenDirectlyAndKeptBySaves) {
   EXPECT_EQ(reread.Colors()[3], CCustomColorStore::kWhite);
   EXPECT_EQ(reread.Colors()[5], 123456);
   EXPECT_EQ(reread.Colors()[7], 65280);
-  EXPECT_NE(text.find("[dictionary]"), std::string::npos);
+  EXPECT_NE(text.find("name=Keeper"), std::string::npos);
 }
 
 TEST(CIniDataPathTest, FileNameIsCorvaneIniWithOrWithoutDirectory) {

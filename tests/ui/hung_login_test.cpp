@@ -198,8 +198,10 @@ TEST(HungLoginProgram, EndsWithinTheLibrarysWaitAndSaves) {
   EXPECT_LT(clock.elapsed(), 11000);
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-  // The whole file was written: sections the file lacked are there now.
-  EXPECT_NE(ui_test::ReadFile(dir.File("Corvane.ini")).find("[announcement]"), std::string::npos);
+  // The closing save ran and wrote only what the bot changed: nothing, so
+  // the owner's file is as it was.
+  EXPECT_EQ(ui_test::ReadFile(dir.File("Corvane.ini")),
+            IniFor(universe.Port(), /*showMsgBox=*/false, /*autostart=*/true));
 }
 #endif
 
