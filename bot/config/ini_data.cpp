@@ -73,6 +73,11 @@ bool CIniData::Save(bool reportFailure) {
   return true;
 }
 
+std::string CIniData::ProxyPassword() const {
+  if (const char* fromEnvironment = std::getenv(kProxyPasswordVariable)) return fromEnvironment;
+  return proxyPassword.Get();
+}
+
 std::string CIniData::LoginPrivilegePassword() const {
   if (const char* fromEnvironment = std::getenv(kPasswordVariable)) return fromEnvironment;
   return privpw.Get();
