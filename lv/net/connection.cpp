@@ -131,7 +131,7 @@ int CLVPollBase::Open(uint32_t address, int port, const std::string &host) {
   protocol_.Reset();
   lastReceived = lastHeartbeat = NowSeconds();
   if (tunnelInUse_) return Connect(tunnelAddress_, tunnelPort_, g_bindAddress.load());
-  const LibraryState &s = State();
+  const LibraryState &s = lv::State();
   ProxySettings proxy = s.proxy;
   proxy.user = s.proxyUser;
   proxy.password = s.proxyPassword;

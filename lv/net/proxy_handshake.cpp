@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "lv.h"
 
@@ -134,7 +135,8 @@ CProxyHandshake::Step CProxyHandshake::FeedHttp(const uint8_t *data, size_t leng
     *consumed = headerLength;
     return Step::kDone;
   }
-  if (code == 407) {
+  // Some proxies answer a refused login with 401 instead of another 407.
+  if (code == 407 || code == 401) {
     if (settings_.user.empty()) return Fail(LV_RC_PROXY_AUTHENTICATION_REQUIRED, detail_);
     if (withLogin_) return Fail(LV_RC_PROXY_AUTHENTICATION_FAILED, detail_);
     *consumed = length;

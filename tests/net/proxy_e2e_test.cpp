@@ -118,9 +118,9 @@ TEST_F(ProxyE2E, SocksProxyWithLogin) {
   ProxyProcess socks;
   ASSERT_TRUE(socks.StartSocks("keeper", "s0cks-pw"));
   ASSERT_EQ(lv_proxy_set("SOCKS5://127.0.0.1/", socks.port()), 0);
-  EXPECT_EQ(CreateThrough(), LV_RC_PROXY_AUTHENTICATION_REQUIRED);
+  EXPECT_EQ(CreateThrough(), LV_RC_PROXY_AUTHENTICATION_REQUIRED) << DebugText();
   lv_proxy_set_login("keeper", "wrong");
-  EXPECT_EQ(CreateThrough(), LV_RC_PROXY_AUTHENTICATION_FAILED);
+  EXPECT_EQ(CreateThrough(), LV_RC_PROXY_AUTHENTICATION_FAILED) << DebugText();
   lv_proxy_set_login("keeper", "s0cks-pw");
   LoginEnterAndChat();
 }
@@ -130,9 +130,9 @@ TEST_F(ProxyE2E, HttpProxyWithBasicAuthentication) {
   ProxyProcess http;
   ASSERT_TRUE(http.StartHttp(ServerPorts(server_->startLine()), "keeper", "http-pw"));
   ASSERT_EQ(lv_proxy_set("http://127.0.0.1", http.port()), 0);
-  EXPECT_EQ(CreateThrough(), LV_RC_PROXY_AUTHENTICATION_REQUIRED);
+  EXPECT_EQ(CreateThrough(), LV_RC_PROXY_AUTHENTICATION_REQUIRED) << DebugText();
   lv_proxy_set_login("keeper", "wrong");
-  EXPECT_EQ(CreateThrough(), LV_RC_PROXY_AUTHENTICATION_FAILED);
+  EXPECT_EQ(CreateThrough(), LV_RC_PROXY_AUTHENTICATION_FAILED) << DebugText();
   lv_proxy_setW(u"127.0.0.1", http.port());  // no prefix: HTTP CONNECT as well
   lv_proxy_set_login("keeper", "http-pw");
   LoginEnterAndChat();
