@@ -1111,25 +1111,6 @@ LV_API int lv_contact_delete(int citizen);
 LV_API int lv_contact_list(void);
 LV_API int lv_immigrate(void);
 LV_API int lv_password_send(void);
-/* Unlike the rest of this group, the three proxy exports are provided.
-   Every connection opened after the call (universe, world, transfer, voice,
-   reconnections included) goes through the proxy; open ones stay as they
-   are. The host may carry a prefix: "socks5://" selects SOCKS5 (RFC 1928,
-   with RFC 1929 user and password), "http://" or none HTTP CONNECT (with
-   Basic authentication when the proxy answers 407). A null or empty host
-   (lv_proxy_set_resolved: address 0) switches the proxy off; the resolved
-   form always means HTTP CONNECT. The login is lv_proxy_set_login's. Through
-   a proxy, lv_create passes a host name to the proxy unresolved. Results: 0,
-   501 host unresolvable, 505 port outside 1 to 65535 or no host after the
-   prefix. A connection the proxy does not let through fails with 495
-   nothing listens at the proxy, 499 login refused, 508 login asked for and
-   none set, 503 answer longer than 8 KiB, 504 malformed answer, 509 the
-   proxy closed during negotiation, 510 the proxy refused the target (its
-   status goes to the debug log), 402 no answer within 10 s. Needs no
-   lv_init. */
-LV_API int lv_proxy_set(const char *host, int port);
-LV_API int lv_proxy_setW(const char16_t *host, int port);
-LV_API int lv_proxy_set_resolved(uint32_t address, int port);
 LV_API int lv_register(void);
 LV_API int lv_send_file(int session);
 LV_API int lv_send_file_reply(int session, int accept);
@@ -1324,6 +1305,26 @@ LV_API int lv_world_cav_request(int citizen, int session);
 LV_API int lv_world_cav_change(void);
 LV_API int lv_world_cav_delete(void);
 LV_API int lv_botmenu_send(void);
+
+/* ---- Proxy ----
+   Every connection opened after the call (universe, world, transfer, voice,
+   reconnections included) goes through the proxy; open ones stay as they
+   are. The host may carry a prefix: "socks5://" selects SOCKS5 (RFC 1928,
+   with RFC 1929 user and password), "http://" or none HTTP CONNECT (with
+   Basic authentication when the proxy answers 407). A null or empty host
+   (lv_proxy_set_resolved: address 0) switches the proxy off; the resolved
+   form always means HTTP CONNECT. The login is lv_proxy_set_login's. Through
+   a proxy, lv_create passes a host name to the proxy unresolved. Results: 0,
+   501 host unresolvable, 505 port outside 1 to 65535 or no host after the
+   prefix. A connection the proxy does not let through fails with 495
+   nothing listens at the proxy, 499 login refused, 508 login asked for and
+   none set, 503 answer longer than 8 KiB, 504 malformed answer, 509 the
+   proxy closed during negotiation, 510 the proxy refused the target (its
+   status goes to the debug log), 402 no answer within 10 s. Needs no
+   lv_init. */
+LV_API int lv_proxy_set(const char *host, int port);
+LV_API int lv_proxy_setW(const char16_t *host, int port);
+LV_API int lv_proxy_set_resolved(uint32_t address, int port);
 
 /* ---- Traffic and proxy credentials ----
    lv_traffic_count reports the bytes received and sent by the current
