@@ -63,10 +63,14 @@ bool UseWay(int via) {
   return lv_proxy_set("http://127.0.0.1", g_http->port()) == 0;
 }
 
+int g_joinFailure = 0;
+
 lv_handle Join(const char *name) {
   lv_handle h = nullptr;
-  if (CreateAndLogin(Server().port(), 2, "alice-secret", name, &h) != 0 || lv_enter("Beta") != 0) return nullptr;
-  return h;
+  int rc = CreateAndLogin(Server().port(), 2, "alice-secret", name, &h);
+  if (rc == 0) rc = lv_enter("Beta");
+  g_joinFailure = rc;
+  return rc == 0 ? h : nullptr;
 }
 
 void BM_Join(benchmark::State &state) {
@@ -78,10 +82,13 @@ void BM_Join(benchmark::State &state) {
     return;
   }
   state.SetLabel(kVia[via]);
+  // A name of its own per way: the server may not yet have seen the last
+  // joiner of the way before leave.
+  const std::string name = std::string("Joiner ") + kVia[via];
   for (auto _ : state) {
-    lv_handle h = Join("Joiner");
+    lv_handle h = Join(name.c_str());
     if (!h) {
-      state.SkipWithError("could not join");
+      state.SkipWithError(("could not join: reason " + std::to_string(g_joinFailure)).c_str());
       break;
     }
     state.PauseTiming();
