@@ -82,10 +82,11 @@ void BM_Join(benchmark::State &state) {
     return;
   }
   state.SetLabel(kVia[via]);
-  // A name of its own per way: the server may not yet have seen the last
-  // joiner of the way before leave.
-  const std::string name = std::string("Joiner ") + kVia[via];
+  // A name of its own per join: a relay may pass the last joiner's close on
+  // to the server only after the next one logged in.
+  int joins = 0;
   for (auto _ : state) {
+    const std::string name = std::string("J ") + kVia[via] + " " + std::to_string(++joins);
     lv_handle h = Join(name.c_str());
     if (!h) {
       state.SkipWithError(("could not join: reason " + std::to_string(g_joinFailure)).c_str());
