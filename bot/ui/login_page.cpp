@@ -97,12 +97,18 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
 
   auto* proxy = new QGroupBox("Proxy", this);
   help::SetHelpId(proxy, help::kProxyGroup);
+  // Two fields a row, so that the page still fits a small screen.
   auto* proxyForm = new QFormLayout(proxy);
+  auto pair = [proxy](QWidget* left, const QString& caption, QWidget* right) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(left, 3);
+    row->addWidget(new QLabel(caption, proxy));
+    row->addWidget(right, 2);
+    return row;
+  };
   proxyForm->addRow("Kind", proxyKind_);
-  proxyForm->addRow("Host", proxyHost_);
-  proxyForm->addRow("Port", proxyPort_);
-  proxyForm->addRow("User", proxyUser_);
-  proxyForm->addRow("Password", proxyPassword_);
+  proxyForm->addRow("Host", pair(proxyHost_, "Port", proxyPort_));
+  proxyForm->addRow("User", pair(proxyUser_, "Password", proxyPassword_));
 
   auto* appearance = new QGroupBox("Appearance", this);
   help::SetHelpId(appearance, 1126);
