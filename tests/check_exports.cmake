@@ -45,7 +45,8 @@ endif()
 # The exports that are present but not provided live in one file.
 file(STRINGS "${UNAVAILABLE}" unavailable REGEX "^LV_API .*return LV_RC_NOT_AVAILABLE")
 list(LENGTH unavailable u)
-if(NOT u EQUAL 22)
-  message(FATAL_ERROR "${u} exports answer not available; the interface has 22")
+# The proxy exports are provided; the tunnel's and the rest are not.
+if(NOT u EQUAL 19)
+  message(FATAL_ERROR "${u} exports answer not available; the interface has 19")
 endif()
 message(STATUS "liblv exports ${n} lv_ functions, as declared, ${u} of them not available")

@@ -87,6 +87,11 @@ bool CIniData::ChangedOutside() const {
   return corvane::ini::ValuesOfText(text) != fileState_.file;
 }
 
+std::string CIniData::ProxyPassword() const {
+  if (const char* fromEnvironment = std::getenv(kProxyPasswordVariable)) return fromEnvironment;
+  return proxyPassword.Get();
+}
+
 std::string CIniData::LoginPrivilegePassword() const {
   if (const char* fromEnvironment = std::getenv(kPasswordVariable)) return fromEnvironment;
   return privpw.Get();

@@ -21,6 +21,7 @@ class CIniData {
  public:
   static constexpr const char* kFileName = "Corvane.ini";
   static constexpr const char* kPasswordVariable = "CORVANE_PRIVPW";
+  static constexpr const char* kProxyPasswordVariable = "CORVANE_PROXYPW";
 
   // Whether the settings may be written back: a program that only looks
   // at them (a check of the file) never writes or tidies the directory.
@@ -66,6 +67,8 @@ class CIniData {
   // The privilege password for logging in: CORVANE_PRIVPW when set,
   // otherwise the stored "privpw". The stored setting is never changed by it.
   std::string LoginPrivilegePassword() const;
+  // The proxy password: CORVANE_PROXYPW when set, otherwise the stored one.
+  std::string ProxyPassword() const;
   // Names of the environment variables the calculator may read.
   const std::string& CalculatorEnvironment() const { return calcEnv.Get(); }
 
@@ -82,6 +85,13 @@ class CIniData {
   CIniInt autostart{"login", "autostart", 0};
   CIniInt hideToTray{"login", "hidetotray", 0};
   CIniInt globalMode{"login", "globalmode", 0};
+
+  // proxy: "kind" is "none", "http" (HTTP CONNECT) or "socks5"
+  CIniString proxyKind{"proxy", "kind", "none"};
+  CIniString proxyHost{"proxy", "host", ""};
+  CIniInt proxyPort{"proxy", "port", 0};
+  CIniString proxyUser{"proxy", "user", ""};
+  CIniString proxyPassword{"proxy", "password", ""};
 
   // announcement
   CIniString arrivalMsg{"announcement", "arrivalmsg", "Welcome %a to %w"};

@@ -292,6 +292,7 @@ constexpr const char *kRows[] = {
     "507;unknown video mode",
     "508;proxy authentication required",
     "509;proxy connection closed",
+    "510;proxy refused connection",
     "511;registration required",
     "512;virtual protect failed",
     "513;attrib set failed",

@@ -19,6 +19,7 @@
 #include "engine/misc_actions.h"
 #include "engine/object_actions.h"
 #include "engine/object_cache.h"
+#include "engine/proxy_setting.h"
 #include "engine/raid_guard.h"
 #include "engine/rights_lookup.h"
 #include "engine/secure_area.h"
@@ -303,11 +304,23 @@ bool CRobot::Start() {
   }
   // A failure says where it tried and what to check, under the message.
   const std::string address = UniverseAddress(host, port);
-  lv_handle instance = nullptr;
-  int rc = lv_create(host.empty() ? nullptr : host.c_str(), port, &instance);
+  // The proxy (or none) is set before every start: the library keeps it for
+  // the connections it opens later, reconnections included.
+  const std::string proxy = ProxyAddress(ini_);
+  int rc = ApplyProxy(ini_);
   if (rc != 0) {
-    LogError("Unable to create bot instance (reason: %s)\r\n%s",
-             {ReasonText(rc), StartFailureHint(StartStep::kCreate, rc, address, ini_.loginId)});
+    LogError("Unable to set the proxy %s (reason: %s)\r\n%s", {proxy, ReasonText(rc), ProxyFailureHint(rc, proxy)});
+    return false;
+  }
+  lv_handle instance = nullptr;
+  rc = lv_create(host.empty() ? nullptr : host.c_str(), port, &instance);
+  if (rc != 0) {
+    std::string hint = proxy.empty() ? std::string() : ProxyFailureHint(rc, proxy);
+    if (hint.empty()) {
+      hint = StartFailureHint(StartStep::kCreate, rc, address, ini_.loginId);
+      if (!proxy.empty()) hint = "Through the proxy " + proxy + ": " + hint;
+    }
+    LogError("Unable to create bot instance (reason: %s)\r\n%s", {ReasonText(rc), hint});
     return false;
   }
   instance_ = instance;

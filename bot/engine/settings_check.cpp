@@ -21,6 +21,7 @@
 #include "engine/keeper.h"
 #include "engine/log_file.h"
 #include "engine/location.h"
+#include "engine/proxy_setting.h"
 #include "engine/settings_file_index.h"
 #include "engine/text.h"
 
@@ -77,7 +78,7 @@ const std::set<std::string>& NumberKeys() {
       "id", "avatar", "ejectionlength", "numberwarn", "clearwarn", "playseq", "time",
       "floodlines", "floodseconds", "maxrepeat", "maxcaps", "maxidle", "secureradius",
       "secwarnfullradius", "timebase", "raidarrivals", "raidseconds", "raidsame",
-      "raidminutes"};
+      "raidminutes", "port"};
   return keys;
 }
 
@@ -135,6 +136,7 @@ class CChecker {
     CheckKeys();
     CheckValues();
     CheckLogin();
+    CheckProxy();
     check::CheckDictionary(index_, ini_, sink_);
     CheckSchedule();
     CheckMidi();
@@ -398,6 +400,29 @@ class CChecker {
       } else {
         Warn(l.line, who + " = '" + std::string(value) + "' is not a number; the bot reads 0");
       }
+    }
+  }
+
+  // The proxy: a kind the bot knows, and with one, a host and a port; a user
+  // needs a password (in the file or the environment).
+  void CheckProxy() {
+    ProxyKind kind = ProxyKind::kNone;
+    const int kindLine = LineOr("proxy", "kind", "host");
+    if (!ParseProxyKind(ini_.proxyKind.Get(), &kind)) {
+      Error(kindLine, "proxy kind '" + ini_.proxyKind.Get() +
+                          "' is none of none, http or socks5; the bot will not start");
+      return;
+    }
+    if (kind == ProxyKind::kNone) return;
+    if (Trim(ini_.proxyHost.Get()).empty())
+      Error(LineOr("proxy", "host", "kind"), "the proxy kind is set but no proxy host; the bot will not start");
+    if (ini_.proxyPort < 1 || ini_.proxyPort > 65535)
+      Error(LineOr("proxy", "port", "kind"), "proxy port " + std::to_string(ini_.proxyPort.Get()) +
+                                                 " is not a port (1 to 65535); the bot will not start");
+    if (!ini_.proxyUser.Get().empty() && ini_.proxyPassword.Get().empty() &&
+        !std::getenv(CIniData::kProxyPasswordVariable)) {
+      Warn(LineOr("proxy", "user", "kind"), std::string("a proxy user is set but no password (password, or ") +
+                                                CIniData::kProxyPasswordVariable + " in the environment)");
     }
   }
 

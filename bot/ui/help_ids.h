@@ -37,6 +37,9 @@ enum Dialog : int {
   kWorldEditLighting = 152,
 };
 
+// The Login page's proxy fields share one page.
+inline constexpr int kProxyGroup = 1297;
+
 inline void SetHelpId(QWidget* widget, int control) { widget->setProperty("helpId", control); }
 inline void SetDialogId(QWidget* widget, int dialog) { widget->setProperty("dialogId", dialog); }
 

@@ -14,7 +14,7 @@ namespace {
 
 // Every control number and the page that explains it. Four numbers occur
 // twice, once for each dialog that uses them (see kSharedOwners).
-constexpr std::array<HelpPair, 205> kPairs{{
+constexpr std::array<HelpPair, 206> kPairs{{
     {1031, "actioncombo.htm"},
     {1204, "actiondescstatic.htm"},
     {1167, "actionhelpedit.htm"},
@@ -220,6 +220,7 @@ constexpr std::array<HelpPair, 205> kPairs{{
     {1294, "raidtouristscheck.htm"},
     {1295, "raidmsgedit.htm"},
     {1296, "dryruncheck.htm"},
+    {1297, "proxy.htm"},
 }};
 
 // Which dialogs own each page of a shared number.

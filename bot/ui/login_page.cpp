@@ -1,6 +1,7 @@
 #include "ui/login_page.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +37,11 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
       name_(MakeEdit(this, 1226, "The Bots LV Name")),
       location_(MakeEdit(this, 1009, "e.g. LV 40N 50E 0.5A 180")),
       avatar_(MakeEdit(this, 1225, "0/1 Tourists, 2-250 Regular, 251-255 Special", true)),
+      proxyKind_(new QComboBox(this)),
+      proxyHost_(MakeEdit(this, help::kProxyGroup, "Host name or address of the proxy")),
+      proxyPort_(MakeEdit(this, help::kProxyGroup, "e.g. 3128 (HTTP) or 1080 (SOCKS5)", true)),
+      proxyUser_(MakeEdit(this, help::kProxyGroup, "Only if the proxy asks for a login")),
+      proxyPassword_(MakeEdit(this, help::kProxyGroup, "Password of the proxy user")),
       autostart_(new QCheckBox("Start Bot On Program Start", this)),
       hideToTray_(new QCheckBox("Minimize to Tray Icon", this)),
       globalMode_(new QCheckBox("Enable Global Mode (CareTaker LoginID required)", this)),
@@ -46,6 +52,12 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
       firstStartNote_(new QLabel(this)),
       passwordNote_(new QLabel(this)) {
   password_->setEchoMode(QLineEdit::Password);
+  proxyPassword_->setEchoMode(QLineEdit::Password);
+  // The items' data are the settings' words.
+  proxyKind_->addItem("No Proxy", "none");
+  proxyKind_->addItem("HTTP (CONNECT)", "http");
+  proxyKind_->addItem("SOCKS5", "socks5");
+  help::SetHelpId(proxyKind_, help::kProxyGroup);
   status_->setWordWrap(true);
   status_->setTextFormat(Qt::PlainText);
   firstStartNote_->setWordWrap(true);
@@ -83,6 +95,21 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
   authLayout->addLayout(authForm);
   authLayout->addWidget(passwordNote_);
 
+  auto* proxy = new QGroupBox("Proxy", this);
+  help::SetHelpId(proxy, help::kProxyGroup);
+  // Two fields a row, so that the page still fits a small screen.
+  auto* proxyForm = new QFormLayout(proxy);
+  auto pair = [proxy](QWidget* left, const QString& caption, QWidget* right) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(left, 3);
+    row->addWidget(new QLabel(caption, proxy));
+    row->addWidget(right, 2);
+    return row;
+  };
+  proxyForm->addRow("Kind", proxyKind_);
+  proxyForm->addRow("Host", pair(proxyHost_, "Port", proxyPort_));
+  proxyForm->addRow("User", pair(proxyUser_, "Password", proxyPassword_));
+
   auto* appearance = new QGroupBox("Appearance", this);
   help::SetHelpId(appearance, 1126);
   auto* lookForm = new QFormLayout(appearance);
@@ -103,6 +130,7 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(firstStartNote_);
   layout->addWidget(authorization);
+  layout->addWidget(proxy);
   layout->addWidget(appearance);
   layout->addWidget(autostart_);
   layout->addWidget(hideToTray_);
@@ -115,6 +143,9 @@ CLoginPage::CLoginPage(CEngineLink& engine, QWidget* parent)
   debug_->hide();
   SetRunning(false);
 
+  for (QLineEdit* edit : {proxyHost_, proxyPort_, proxyUser_, proxyPassword_})
+    connect(edit, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
+  connect(proxyKind_, qOverload<int>(&QComboBox::activated), this, [this] { MarkChanged(); });
   for (QLineEdit* edit : {universe_, loginId_, password_, name_, location_, avatar_}) {
     connect(edit, &QLineEdit::textEdited, this, [this] {
       loginChanged_ = true;
@@ -142,6 +173,25 @@ void CLoginPage::Load(const CIniData& ini) {
   } else {
     password_->setText(QString::fromStdString(ini.privpw.Get()));
   }
+  // A kind the page does not know is shown as it is, and kept.
+  const QString kind = QString::fromStdString(ini.proxyKind.Get()).toLower();
+  int kindIndex = proxyKind_->findData(kind.isEmpty() ? QString("none") : kind);
+  if (kindIndex < 0) {
+    proxyKind_->addItem(kind, kind);
+    kindIndex = proxyKind_->count() - 1;
+  }
+  proxyKind_->setCurrentIndex(kindIndex);
+  proxyHost_->setText(QString::fromStdString(ini.proxyHost.Get()));
+  proxyPort_->setText(QString::number(ini.proxyPort.Get()));
+  proxyUser_->setText(QString::fromStdString(ini.proxyUser.Get()));
+  proxyPasswordFromEnvironment_ = std::getenv(CIniData::kProxyPasswordVariable) != nullptr;
+  proxyPassword_->setReadOnly(proxyPasswordFromEnvironment_);
+  if (proxyPasswordFromEnvironment_) {
+    proxyPassword_->clear();
+    proxyPassword_->setPlaceholderText(QString("Taken from %1").arg(CIniData::kProxyPasswordVariable));
+  } else {
+    proxyPassword_->setText(QString::fromStdString(ini.proxyPassword.Get()));
+  }
   name_->setText(QString::fromStdString(ini.name.Get()));
   location_->setText(QString::fromStdString(ini.location.Get()));
   avatar_->setText(QString::number(ini.avatar.Get()));
@@ -156,6 +206,9 @@ std::function<void(corvane::CRobot&)> CLoginPage::Values(bool countChange, bool 
     std::int32_t loginId, avatar;
     int autostart, hideToTray, globalMode;
     bool keepPassword;
+    std::string proxyKind, proxyHost, proxyUser, proxyPassword;
+    std::int32_t proxyPort;
+    bool keepProxyPassword;
   } v{universe_->text().toStdString(),
       password_->text().toStdString(),
       name_->text().toStdString(),
@@ -165,7 +218,13 @@ std::function<void(corvane::CRobot&)> CLoginPage::Values(bool countChange, bool 
       autostart_->isChecked() ? 1 : 0,
       hideToTray_->isChecked() ? 1 : 0,
       globalMode_->isChecked() ? 1 : 0,
-      passwordFromEnvironment_};
+      passwordFromEnvironment_,
+      proxyKind_->currentData().toString().toStdString(),
+      proxyHost_->text().trimmed().toStdString(),
+      proxyUser_->text().toStdString(),
+      proxyPassword_->text().toStdString(),
+      DigitsValue(proxyPort_),
+      proxyPasswordFromEnvironment_};
   return [v, countChange, goHome](corvane::CRobot& robot) {
     CIniData& ini = robot.Ini();
     ini.universe.Set(v.universe);
@@ -177,6 +236,11 @@ std::function<void(corvane::CRobot&)> CLoginPage::Values(bool countChange, bool 
     ini.autostart.Set(v.autostart);
     ini.hideToTray.Set(v.hideToTray);
     ini.globalMode.Set(v.globalMode);
+    ini.proxyKind.Set(v.proxyKind);
+    ini.proxyHost.Set(v.proxyHost);
+    ini.proxyPort.Set(v.proxyPort);
+    ini.proxyUser.Set(v.proxyUser);
+    if (!v.keepProxyPassword) ini.proxyPassword.Set(v.proxyPassword);
     if (countChange) ini.AddChange();
     if (goHome && robot.Running()) robot.EnterHome();
   };

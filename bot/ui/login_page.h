@@ -5,6 +5,7 @@
 #include "ui/settings_page.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +35,11 @@ class CLoginPage : public CSettingsPage {
   QLineEdit* NameEdit() const { return name_; }
   QLineEdit* LocationEdit() const { return location_; }
   QLineEdit* AvatarEdit() const { return avatar_; }
+  QComboBox* ProxyKindBox() const { return proxyKind_; }
+  QLineEdit* ProxyHostEdit() const { return proxyHost_; }
+  QLineEdit* ProxyPortEdit() const { return proxyPort_; }
+  QLineEdit* ProxyUserEdit() const { return proxyUser_; }
+  QLineEdit* ProxyPasswordEdit() const { return proxyPassword_; }
   QCheckBox* AutostartCheck() const { return autostart_; }
   QCheckBox* TrayCheck() const { return hideToTray_; }
   QCheckBox* GlobalModeCheck() const { return globalMode_; }
@@ -66,6 +72,11 @@ class CLoginPage : public CSettingsPage {
   QLineEdit* name_;
   QLineEdit* location_;
   QLineEdit* avatar_;
+  QComboBox* proxyKind_;
+  QLineEdit* proxyHost_;
+  QLineEdit* proxyPort_;
+  QLineEdit* proxyUser_;
+  QLineEdit* proxyPassword_;
   QCheckBox* autostart_;
   QCheckBox* hideToTray_;
   QCheckBox* globalMode_;
@@ -83,4 +94,5 @@ class CLoginPage : public CSettingsPage {
   bool stopping_ = false;
   // CORVANE_PRIVPW was set at start: the stored password stays as it is.
   bool passwordFromEnvironment_ = false;
+  bool proxyPasswordFromEnvironment_ = false;
 };

@@ -1,4 +1,5 @@
 // Initialisation, instances and the small utilities of the frame.
+#include <arpa/inet.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -53,7 +54,7 @@ void AbandonInstance(CLVSDK *instance, CLVSDK *previous) {
   s.current = IsListed(previous) ? previous : nullptr;
 }
 
-int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect) {
+int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect, const std::string &host = {}) {
   ApiLock lock;
   LibraryState &s = State();
   if (!s.initialised) return LV_RC_NOT_INITIALIZED;
@@ -66,7 +67,7 @@ int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect) {
   int rc = 0;
   if (connect) {
     bool async = instance->callbacks[LV_CALLBACK_CREATE] != nullptr;
-    rc = instance->Session()->ConnectUniverse(address, port, async);
+    rc = instance->Session()->ConnectUniverse(address, port, async, host);
     if (rc != 0) {
       instance->universeReason = LV_RC_CONNECTION_LOST;
       if (async) instance->RaiseCallback(LV_CALLBACK_CREATE, rc);
@@ -120,6 +121,13 @@ LV_API int lv_create_resolved(uint32_t address, int port, lv_handle *instance) {
 static int CreateByUtf8Host(const char *name, int port, lv_handle *instance) {
   if (name == nullptr || *name == '\0') name = LV_DEFAULT_UNIVERSE_HOST;
   uint32_t address = 0;
+  // Through a proxy a name goes to the proxy, which resolves it: the caller
+  // may have no name service of its own.
+  if (State().proxy.kind != ProxyKind::kNone) {
+    in_addr literal{};
+    if (inet_pton(AF_INET, name, &literal) == 1) address = literal.s_addr;
+    return CreateInstance(address, port, instance, true, address != 0 ? std::string() : std::string(name));
+  }
   if (!ResolveIPv4(name, &address)) return LV_RC_CANT_RESOLVE_UNIVERSE_HOST;
   return CreateInstance(address, port, instance, true);
 }

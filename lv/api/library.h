@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lv.h"
+#include "net/proxy_handshake.h"
 
 namespace lv {
 
@@ -33,8 +34,10 @@ struct LibraryState {
   // stack; freed once the outermost dispatch has unwound.
   int dispatchDepth = 0;
   std::vector<CLVSDK *> releasedLater;
-  // Proxy credentials (UTF-8, at most 767 bytes each); kept for a proxy layer
-  // that would negotiate with them.
+  // The proxy every connection opened from now on goes through (kind none:
+  // direct), and its login (UTF-8, at most 767 bytes each), which stays
+  // apart so that setting the proxy keeps it.
+  ProxySettings proxy;
   std::string proxyUser, proxyPassword;
 };
 

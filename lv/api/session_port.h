@@ -16,7 +16,8 @@ class ISession {
   // Opens the universe connection. With `async` (the create callback is set)
   // it returns as soon as the attempt has started and reports the outcome
   // later; otherwise it returns once the universe has greeted or failed.
-  virtual int ConnectUniverse(uint32_t address, int port, bool async) = 0;
+  // `host`, when given, is the universe's name, which a proxy resolves.
+  virtual int ConnectUniverse(uint32_t address, int port, bool async, const std::string &host) = 0;
   // One wait-pass step: timers, polling and dispatch of complete messages.
   virtual void Process() = 0;
   // Adds what the next pass waits for: the descriptors of the open

@@ -10,9 +10,6 @@ LV_API int lv_contact_delete(int) { return LV_RC_NOT_AVAILABLE; }
 LV_API int lv_contact_list(void) { return LV_RC_NOT_AVAILABLE; }
 LV_API int lv_immigrate(void) { return LV_RC_NOT_AVAILABLE; }
 LV_API int lv_password_send(void) { return LV_RC_NOT_AVAILABLE; }
-LV_API int lv_proxy_set(const char *, int) { return LV_RC_NOT_AVAILABLE; }
-LV_API int lv_proxy_setW(const char16_t *, int) { return LV_RC_NOT_AVAILABLE; }
-LV_API int lv_proxy_set_resolved(uint32_t, int) { return LV_RC_NOT_AVAILABLE; }
 LV_API int lv_register(void) { return LV_RC_NOT_AVAILABLE; }
 LV_API int lv_send_file(int) { return LV_RC_NOT_AVAILABLE; }
 LV_API int lv_send_file_reply(int, int) { return LV_RC_NOT_AVAILABLE; }

@@ -926,10 +926,11 @@ enum lv_callback {
  * (not logged in or not in a world), 444 not initialized, 445 no instance, 448 invalid attribute,
  * 449 type mismatch, 450 string too long, 451 read only, 464 query in progress, 466 ejected, 471
  * connection lost, 474 not available (an export this library does not provide).
- * - 493 to 509: proxy codes (lv_proxy_set): 499 proxy authentication failed, 501 cant resolve
- * proxy host, 503 proxy response too large, 504 invalid proxy response, 508 proxy authentication
- * required (no login set), 509 proxy connection closed during negotiation; 500 cant resolve
- * universe host; 505 invalid argument.
+ * - 493 to 510: proxy codes (lv_proxy_set): 495 nothing listens at the proxy, 499 proxy
+ * authentication failed, 501 cant resolve proxy host, 503 proxy response too large, 504 invalid
+ * proxy response, 508 proxy authentication required (no login set), 509 proxy connection closed
+ * during negotiation, 510 the proxy refused the target; 500 cant resolve universe host; 505
+ * invalid argument.
  * - 511 to 519: registration and custom avatars. lv_zip and lv_unzip add LV_RC_ZIP_OFFSET to
  * zlib's codes.
  */
@@ -1187,6 +1188,7 @@ enum lv_reason {
   LV_RC_UNKNOWN_VIDEO_MODE = 507,
   LV_RC_PROXY_AUTHENTICATION_REQUIRED = 508,
   LV_RC_PROXY_CONNECTION_CLOSED = 509,
+  LV_RC_PROXY_REFUSED_CONNECTION = 510,
   LV_RC_REGISTRATION_REQUIRED = 511,
   LV_RC_VIRTUAL_PROTECT_FAILED = 512,
   LV_RC_ATTRIB_SET_FAILED = 513,
@@ -1455,35 +1457,6 @@ LV_API int lv_immigrate(void);
  * @return 474 (not available).
  */
 LV_API int lv_password_send(void);
-/**
- * Switches a proxy on for every connection made after the call (connections already open keep
- * their path).
- * A bare host or one with an "http://" prefix is an HTTP proxy, reached with CONNECT; a
- * "socks5://" prefix makes it a SOCKS5 proxy. When the proxy asks for a login, the user and
- * password of lv_proxy_set_login are given. Proxy trouble ends the connection with one of the
- * codes 493 to 509: 501 the proxy host does not resolve, 499 authentication failed, 508
- * authentication required and no login set, 503 response too large, 504 malformed response, 509
- * the proxy closed the connection during negotiation.
- * @param host proxy host, with an optional "http://" or "socks5://" prefix; NULL or "" switches
- *     the proxy off.
- * @param port proxy port (with a NULL host, 0).
- * @return 0, or a reason code for a host or port it refuses.
- */
-LV_API int lv_proxy_set(const char *host, int port);
-/**
- * lv_proxy_set with a UTF-16 host.
- * @param host proxy host in UTF-16; NULL or empty switches the proxy off.
- * @param port proxy port.
- * @return as lv_proxy_set.
- */
-LV_API int lv_proxy_setW(const char16_t *host, int port);
-/**
- * lv_proxy_set with an HTTP proxy given by address (no name lookup).
- * @param address IPv4 address in network byte order; 0 switches the proxy off.
- * @param port proxy port.
- * @return as lv_proxy_set.
- */
-LV_API int lv_proxy_set_resolved(uint32_t address, int port);
 /**
  * Not provided by this library (registration of new citizens).
  * @return 474 (not available).
@@ -2701,6 +2674,40 @@ LV_API int lv_world_cav_delete(void);
  * @return 0; 439; 402; or the world's code.
  */
 LV_API int lv_botmenu_send(void);
+
+/* ---- Proxy ---- */
+/**
+ * Switches a proxy on for every connection opened after the call (universe, world, transfer,
+ * voice, reconnections included); connections already open keep their path.
+ * A bare host or one with an "http://" prefix is an HTTP proxy, reached with CONNECT (Basic
+ * authentication when it answers 407); a "socks5://" prefix makes it a SOCKS5 proxy (user and
+ * password authentication when it asks). The login is lv_proxy_set_login's. Through a proxy,
+ * lv_create hands the universe's host name to the proxy unresolved.
+ * A connection the proxy does not let through fails with 495 nothing listens at the proxy, 499
+ * login refused, 508 login asked for and none set, 503 answer longer than 8 KiB, 504 malformed
+ * answer, 509 the proxy closed during negotiation, 510 the proxy refused the target (its status
+ * goes to the debug log), or 402 no answer within 10 s. Needs no lv_init.
+ * @param host proxy host, with an optional "http://" or "socks5://" prefix; NULL or "" switches
+ *     the proxy off.
+ * @param port proxy port, 1 to 65535 (ignored when switching off).
+ * @return 0; 501 the proxy host does not resolve; 505 port out of range or no host after the
+ *     prefix.
+ */
+LV_API int lv_proxy_set(const char *host, int port);
+/**
+ * lv_proxy_set with a UTF-16 host (the same prefixes).
+ * @param host proxy host in UTF-16; NULL or empty switches the proxy off.
+ * @param port proxy port.
+ * @return as lv_proxy_set.
+ */
+LV_API int lv_proxy_setW(const char16_t *host, int port);
+/**
+ * lv_proxy_set with an HTTP proxy given by its address (no name lookup, always HTTP CONNECT).
+ * @param address IPv4 address in network byte order; 0 switches the proxy off.
+ * @param port proxy port.
+ * @return 0, or 505 for a port out of range.
+ */
+LV_API int lv_proxy_set_resolved(uint32_t address, int port);
 
 /* ---- Traffic and proxy credentials ----
    lv_traffic_count reports the bytes received and sent by the current

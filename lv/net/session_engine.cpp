@@ -120,7 +120,7 @@ void CSessionEngine::InterestMaskChanged(uint32_t mask) {
 
 // ---- connecting the universe
 
-int CSessionEngine::ConnectUniverse(uint32_t address, int port, bool async) {
+int CSessionEngine::ConnectUniverse(uint32_t address, int port, bool async, const std::string &host) {
   transfer_.Shutdown();
   voice_.Shutdown();
   universe_.reason = world_.reason = transfer_.reason = voice_.reason = 0;
@@ -132,8 +132,9 @@ int CSessionEngine::ConnectUniverse(uint32_t address, int port, bool async) {
   universe_.Shutdown();
   universeAddress_ = address;
   universePort_ = port;
+  universeHost_ = host;
 
-  int rc = universe_.Open(address, port);
+  int rc = universe_.Open(address, port, host);
   if (rc != 0) {
     universe_.Shutdown();
     createPending_ = false;
@@ -151,13 +152,14 @@ int CSessionEngine::AwaitUniverse() {
     universe_.reason = LV_RC_CONNECTION_LOST;
     return code;
   };
-  for (double elapsed = 0; universe_.state() == CLVSocket::kConnecting;) {
+  for (double elapsed = 0; universe_.Connecting();) {
     universe_.PollRounds(NowSeconds());
-    if (universe_.state() != CLVSocket::kConnecting) break;
+    if (!universe_.Connecting()) break;
     elapsed += Sleep(kSyncStepMs, {&universe_});
     if (elapsed > kSyncLimitMs) return fail(LV_RC_TIMEOUT);
   }
-  if (!universe_.Connected()) return fail(LV_RC_UNABLE_TO_CONTACT_UNIVERSE);
+  if (!universe_.Connected())
+    return fail(universe_.proxyFailure() != 0 ? universe_.proxyFailure() : LV_RC_UNABLE_TO_CONTACT_UNIVERSE);
   if (!universe_.Secured()) {
     int waited = WaitFor(universe_, MSG_KEY_SEED);
     if (waited != 0) return fail(waited);
@@ -187,17 +189,19 @@ int CSessionEngine::WaitAdminLogin() {
   constexpr int kStepMs = 5, kLimitMs = 6000;
   DispatchScope scope;
   double elapsed = 0;
-  while (world_.state() == CLVSocket::kConnecting) {
+  while (world_.Connecting()) {
     world_.PollRounds(NowSeconds());
-    if (world_.state() != CLVSocket::kConnecting) break;
+    if (!world_.Connecting()) break;
     if (elapsed >= kLimitMs) return LV_RC_TIMEOUT;
     elapsed += Sleep(kStepMs, {&world_});
   }
   // The login reply, or the end of the connection, settles the outcome. A
   // refusing server closes right after its reply, often in the same poll.
   for (elapsed = 0; !adminAnswered_;) {
-    if (!world_.Connected() && world_.state() != CLVSocket::kConnecting)
-      return world_.reason != 0 ? world_.reason : LV_RC_UNABLE_TO_CONTACT_WORLD;
+    if (!world_.Connected() && !world_.Connecting())
+      return world_.proxyFailure() != 0 ? world_.proxyFailure()
+             : world_.reason != 0       ? world_.reason
+                                        : LV_RC_UNABLE_TO_CONTACT_WORLD;
     if (elapsed >= kLimitMs) return LV_RC_TIMEOUT;
     world_.PollRounds(NowSeconds());
     if (adminAnswered_) break;
@@ -355,7 +359,8 @@ int CSessionEngine::Enter(const std::string &name, bool global) {
   // The entry reply can arrive in the same poll as the world's key seed.
   if (!enterReplied_) rc = WaitFor(world_, MSG_KEY_SEED);
   if (rc == 0 && !enterReplied_) rc = WaitFor(world_, MSG_ENTER);
-  if (rc != 0 && !enterReplied_) return rc;
+  // A world reached through a proxy that would not let it through says why.
+  if (rc != 0 && !enterReplied_) return world_.proxyFailure() != 0 ? world_.proxyFailure() : rc;
   return enterResult_;
 }
 
@@ -447,7 +452,8 @@ void CSessionEngine::FailCreate() {
   universe_.reason = LV_RC_CONNECTION_LOST;
   if (!createAsync_) return;
   createAsync_ = false;
-  instance_.RaiseCallback(LV_CALLBACK_CREATE, LV_RC_UNABLE_TO_CONTACT_UNIVERSE);
+  const int proxyFailure = universe_.proxyFailure();
+  instance_.RaiseCallback(LV_CALLBACK_CREATE, proxyFailure != 0 ? proxyFailure : LV_RC_UNABLE_TO_CONTACT_UNIVERSE);
 }
 
 void CSessionEngine::DisconnectWorld() {
@@ -507,7 +513,7 @@ void CSessionEngine::Watchdog(int64_t now) {
   const bool worldWanted = !worldName_.empty();
   if (!universe_.Connected() && universe_.reason == LV_RC_CONNECTION_LOST) {
     std::string keepWorld = worldName_;
-    int rc = ConnectUniverse(universeAddress_, universePort_, false);
+    int rc = ConnectUniverse(universeAddress_, universePort_, false, universeHost_);
     worldName_ = keepWorld;
     if (rc == 0) rc = Login();
     if (rc != 0) {

@@ -22,7 +22,7 @@ class CSessionEngine final : public ISession {
   ~CSessionEngine() override;
 
   // ISession
-  int ConnectUniverse(uint32_t address, int port, bool async) override;
+  int ConnectUniverse(uint32_t address, int port, bool async, const std::string &host = {}) override;
   void Process() override;
   void Watch(CWaitSet &set) override;
   void Close() override;
@@ -158,6 +158,7 @@ class CSessionEngine final : public ISession {
 
   uint32_t universeAddress_ = 0;
   int universePort_ = 0;
+  std::string universeHost_;  // the name a proxy resolves, empty for the address
   bool createPending_ = false;
   bool createAsync_ = false;
   int64_t createStart_ = 0;

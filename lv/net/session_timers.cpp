@@ -42,6 +42,7 @@ void CSessionEngine::Watch(CWaitSet &set) {
       continue;
     }
     if (short events = c->WaitEvents()) set.Watch(c->fd(), events, &c->readiness());
+    if (c->ProxyPending() && c->state() == CLVSocket::kConnected) set.DueIn(c->NegotiationMsLeft());
     if (!c->Connected()) continue;
     set.DueAtSecond(c->lastReceived + kSilenceLimitSeconds + 1);
     if (SendsHeartbeats(*c)) set.DueAtSecond(c->lastHeartbeat + kHeartbeatSeconds + 1);

@@ -354,6 +354,10 @@ int CLVSocket::Poll(int64_t now) {
     return error;
   }
   if (state_ == kFailed || state_ == 5) return kErrShutdown;
+  if (state_ == kConnected) {
+    OnPollStep();
+    if (state_ != kConnected) return kErrShutdown;
+  }
   if (state_ == kConnecting) {
     if (!writable) return 0;
     short revents = 0;

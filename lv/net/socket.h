@@ -123,6 +123,9 @@ class CLVSocket : public CLVSocketBase {
   virtual void OnDataReceived(int64_t now) {}
   virtual void OnFailed(int error) {}
   virtual void OnConnected() {}
+  // At the start of every poll step of a connected socket, under the lock:
+  // where a layer above checks its own deadlines.
+  virtual void OnPollStep() {}
 
   // Fails the connection: buffers emptied, state 4, one failed notification
   // (from the next poll step when the failure was found while sending).

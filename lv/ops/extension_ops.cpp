@@ -1,10 +1,14 @@
 // World extensions: movers and their riders, heads-up display elements,
 // laser beams, custom avatars held by the world, bot menus; plus the traffic
 // counters and the proxy credentials.
+#include <strings.h>
+
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "net/tcp.h"
 #include "ops/request.h"
 #include "wire/message_catalog.h"
 
@@ -70,6 +74,35 @@ int ProxyLogin(const char *user, const char *password) {
     s.proxyPassword = CutUtf8(password, kProxyFieldLimit);
     return 0;
   });
+}
+
+// The proxy for connections opened from now on. `host` is UTF-8, optionally
+// prefixed "socks5://" (SOCKS5) or "http://" (HTTP CONNECT, also without a
+// prefix); null or empty switches the proxy off.
+int SetProxy(const char *host, int port) {
+  ApiLock lock;
+  LibraryState &s = State();
+  std::string_view text = host ? host : "";
+  if (text.empty()) {
+    s.proxy = ProxySettings{};
+    return 0;
+  }
+  ProxyKind kind = ProxyKind::kHttp;
+  auto strip = [&text](std::string_view prefix) {
+    if (text.size() < prefix.size() || strncasecmp(text.data(), prefix.data(), prefix.size()) != 0) return false;
+    text.remove_prefix(prefix.size());
+    return true;
+  };
+  if (strip("socks5://")) kind = ProxyKind::kSocks5;
+  else strip("http://");
+  if (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  if (text.empty() || port < 1 || port > 65535) return static_cast<int>(LV_RC_INVALID_ARGUMENT);
+  uint32_t address = 0;
+  if (!ResolveIPv4(std::string(text).c_str(), &address)) return static_cast<int>(LV_RC_CANT_RESOLVE_PROXY_HOST);
+  s.proxy.kind = kind;
+  s.proxy.address = address;
+  s.proxy.port = port;
+  return 0;
 }
 
 }  // namespace
@@ -252,6 +285,36 @@ LV_API int lv_traffic_count(int *received, int *sent) {
     if (received) *received = static_cast<int>(in);
     if (sent) *sent = static_cast<int>(out);
     return static_cast<int>(in + out);
+  });
+}
+
+LV_API int lv_proxy_set(const char *host, int port) {
+  return Guarded(LV_RC_OUT_OF_MEMORY, [&] {
+    ApiLock lock;
+    return SetProxy(host ? NarrowArgToUtf8(host) : nullptr, port);
+  });
+}
+
+LV_API int lv_proxy_setW(const char16_t *host, int port) {
+  return Guarded(LV_RC_OUT_OF_MEMORY, [&] {
+    ApiLock lock;
+    return SetProxy(host ? WideToUtf8Ring(host) : nullptr, port);
+  });
+}
+
+LV_API int lv_proxy_set_resolved(uint32_t address, int port) {
+  return Guarded(LV_RC_OUT_OF_MEMORY, [&] {
+    ApiLock lock;
+    LibraryState &s = State();
+    if (address == 0) {
+      s.proxy = ProxySettings{};
+      return 0;
+    }
+    if (address == 0xFFFFFFFFu || port < 1 || port > 65535) return static_cast<int>(LV_RC_INVALID_ARGUMENT);
+    s.proxy.kind = ProxyKind::kHttp;
+    s.proxy.address = address;
+    s.proxy.port = port;
+    return 0;
   });
 }
 

@@ -38,7 +38,7 @@ inline FakeWorld &World() {
 class FakeSession final : public lv::ISession {
  public:
   explicit FakeSession(lv::CLVSDK &instance) : instance_(instance) {}
-  int ConnectUniverse(uint32_t address, int port, bool async) override {
+  int ConnectUniverse(uint32_t address, int port, bool async, const std::string &) override {
     World().connects.push_back({address, port, async});
     return World().connectResult;
   }

@@ -73,7 +73,7 @@ TEST(FrameInit, BeforeInit) {
   (void)lv_random();
   EXPECT_EQ(lv_ntohl(0x11223344u), 0x44332211u);
   EXPECT_EQ(lv_afk_set(1), LV_RC_NOT_AVAILABLE);
-  EXPECT_EQ(lv_proxy_set("localhost", 1), LV_RC_NOT_AVAILABLE);
+  EXPECT_EQ(lv_tunnel_set("localhost", 1), LV_RC_NOT_AVAILABLE);
 }
 
 TEST_F(FrameTest, TickRestartsAtInit) {

@@ -150,7 +150,7 @@ TEST_F(CIniDataTest, FirstSaveStartsWithEmptyLineAndKeepsSectionOrder) {
     if (!line.empty() && line[0] == '[') sections.push_back(line);
   }
   EXPECT_EQ(sections, (std::vector<std::string>{
-                          "[login]", "[announcement]", "[midi]", "[midinames]", "[dictionary]",
+                          "[login]", "[proxy]", "[announcement]", "[midi]", "[midinames]", "[dictionary]",
                           "[dictset]", "[ejection]", "[badnames]", "[objects]",
                           "[worldsettingslist]", "[worldsettings]", "[errorlog]", "[CustomData]"}));
   // The first-start entries are written, the built-ins are not.

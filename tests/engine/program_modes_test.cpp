@@ -140,6 +140,12 @@ TEST(CorvaneCheck, FindsEachSeededProblemAtItsLine) {
       {"owner list with a citizen number", "[dictset]\nbot owner=Ann,1234\n", "", 2, "error",
        "owners are avatar names", 2},
       {"location without a world", "[login]\nlocation=3n 4w\n", "", 2, "error", "names no world", 2},
+      {"proxy of an unknown kind", "[proxy]\nkind=socks4\n", "", 2, "error", "none of none, http or socks5", 2},
+      {"proxy without a host", "[proxy]\nkind=http\nport=3128\n", "", 2, "error", "no proxy host", 2},
+      {"proxy port out of range", "[proxy]\nkind=socks5\nhost=127.0.0.1\nport=70000\n", "", 4, "error",
+       "is not a port", 2},
+      {"proxy user without a password", "[proxy]\nkind=http\nhost=proxy\nport=3128\nuser=keeper\n", "", 5,
+       "warning", "no password", 1},
       {"parent chain that loops",
        "[dictionary]\nn=3\np0=%b go\na0=1\nd0=x\nem0=1\nid0=3\n"
        "a1=1\nd1=a\net1=7\nid1=4\npid1=5\na2=1\nd2=b\net2=7\nid2=5\npid2=4\n",

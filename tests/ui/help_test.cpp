@@ -80,7 +80,7 @@ TEST(HelpTable, ResolvesEachDialogsControlsToTheirPages) {
 }
 
 TEST(HelpTable, HasEveryPairOnceAndOnlyTheFourSharedNumbersTwice) {
-  ASSERT_EQ(help::HelpTable().size(), 205u);
+  ASSERT_EQ(help::HelpTable().size(), 206u);
   std::map<int, int> uses;
   std::set<std::string> pages;
   for (const help::HelpPair& pair : help::HelpTable()) {
