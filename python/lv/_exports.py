@@ -44,9 +44,6 @@ SIGNATURES = {
     'lv_contact_list': (c_int, []),
     'lv_immigrate': (c_int, []),
     'lv_password_send': (c_int, []),
-    'lv_proxy_set': (c_int, [c_char_p, c_int]),
-    'lv_proxy_setW': (c_int, [c_void_p, c_int]),
-    'lv_proxy_set_resolved': (c_int, [c_uint32, c_int]),
     'lv_register': (c_int, []),
     'lv_send_file': (c_int, [c_int]),
     'lv_send_file_reply': (c_int, [c_int, c_int]),
@@ -206,6 +203,9 @@ SIGNATURES = {
     'lv_world_cav_change': (c_int, []),
     'lv_world_cav_delete': (c_int, []),
     'lv_botmenu_send': (c_int, []),
+    'lv_proxy_set': (c_int, [c_char_p, c_int]),
+    'lv_proxy_setW': (c_int, [c_void_p, c_int]),
+    'lv_proxy_set_resolved': (c_int, [c_uint32, c_int]),
     'lv_traffic_count': (c_int, [POINTER(c_int), POINTER(c_int)]),
     'lv_proxy_set_login': (c_int, [c_char_p, c_char_p]),
     'lv_proxy_set_loginW': (c_int, [c_void_p, c_void_p]),
@@ -321,18 +321,6 @@ def immigrate() -> None:
 def password_send() -> None:
     """lv_password_send: raises lv.Error for a non-zero code."""
     check(lib.lv_password_send(), 'lv_password_send')
-
-def proxy_set(host: Optional[str], port: int) -> None:
-    """lv_proxy_set: raises lv.Error for a non-zero code."""
-    check(lib.lv_proxy_set(narrow(host), port), 'lv_proxy_set')
-
-def proxy_setW(host: Optional[str], port: int) -> None:
-    """lv_proxy_setW: raises lv.Error for a non-zero code."""
-    check(lib.lv_proxy_setW(utf16(host), port), 'lv_proxy_setW')
-
-def proxy_set_resolved(address: int, port: int) -> None:
-    """lv_proxy_set_resolved: raises lv.Error for a non-zero code."""
-    check(lib.lv_proxy_set_resolved(address, port), 'lv_proxy_set_resolved')
 
 def register() -> None:
     """lv_register: raises lv.Error for a non-zero code."""
@@ -910,6 +898,18 @@ def botmenu_send() -> None:
     """lv_botmenu_send: raises lv.Error for a non-zero code."""
     check(lib.lv_botmenu_send(), 'lv_botmenu_send')
 
+def proxy_set(host: Optional[str], port: int) -> None:
+    """lv_proxy_set: raises lv.Error for a non-zero code."""
+    check(lib.lv_proxy_set(narrow(host), port), 'lv_proxy_set')
+
+def proxy_setW(host: Optional[str], port: int) -> None:
+    """lv_proxy_setW: raises lv.Error for a non-zero code."""
+    check(lib.lv_proxy_setW(utf16(host), port), 'lv_proxy_setW')
+
+def proxy_set_resolved(address: int, port: int) -> None:
+    """lv_proxy_set_resolved: raises lv.Error for a non-zero code."""
+    check(lib.lv_proxy_set_resolved(address, port), 'lv_proxy_set_resolved')
+
 def proxy_set_login(user: Optional[str], password: Optional[str]) -> None:
     """lv_proxy_set_login: raises lv.Error for a non-zero code."""
     check(lib.lv_proxy_set_login(narrow(user), narrow(password)), 'lv_proxy_set_login')
@@ -983,9 +983,6 @@ __all__ = [
     'contact_list',
     'immigrate',
     'password_send',
-    'proxy_set',
-    'proxy_setW',
-    'proxy_set_resolved',
     'register',
     'send_file',
     'send_file_reply',
@@ -1130,6 +1127,9 @@ __all__ = [
     'world_cav_change',
     'world_cav_delete',
     'botmenu_send',
+    'proxy_set',
+    'proxy_setW',
+    'proxy_set_resolved',
     'proxy_set_login',
     'proxy_set_loginW',
     'xfer_request_showW',

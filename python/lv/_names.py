@@ -986,6 +986,7 @@ class Reason(IntEnum):
     UNKNOWN_VIDEO_MODE = 507
     PROXY_AUTHENTICATION_REQUIRED = 508
     PROXY_CONNECTION_CLOSED = 509
+    PROXY_REFUSED_CONNECTION = 510
     REGISTRATION_REQUIRED = 511
     VIRTUAL_PROTECT_FAILED = 512
     ATTRIB_SET_FAILED = 513
@@ -1255,6 +1256,7 @@ REASON_TEXTS = {
     507: 'unknown video mode',
     508: 'proxy authentication required',
     509: 'proxy connection closed',
+    510: 'proxy refused connection',
     511: 'registration required',
     512: 'virtual protect failed',
     513: 'attrib set failed',
