@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "config/dict_list.h"
@@ -46,7 +47,13 @@ CKeeper::CKeeper(CRobot& robot)
     : CEngineComponent(robot),
       audit_(robot.Directory(), [&robot](const std::string& error) {
         robot.LogError("Error <%s> while saving keeper log entry.", {error});
-      }) {}
+      }),
+      ejectOut_([this](const CEjectRequest& request) { SendEjection(request); },
+                [&robot](int full, int left) {
+                  robot.LogInfo("Ejection pace: %d ejections were not sent (the oldest first), %d were of avatars who had left.",
+                                {std::to_string(full), std::to_string(left)});
+                },
+                [] { return lv_tick(); }) {}
 
 void CKeeper::RegisterActions(CActionTable& table) {
   table.Register(ActionKind::kEject, [this](const CActionCall& c) { return Eject(c); });
@@ -64,14 +71,19 @@ void CKeeper::OnStopped() {
   ejections_ = 0;
   audit_.ResetCounts();
   awaited_.clear();
+  ejectOut_.Clear();
 }
 
 void CKeeper::OnPresenceLost() {
-  // Nobody in sight can be seen to leave any more.
+  // Nobody in sight can be seen to leave any more, nor be ejected.
   awaited_.clear();
+  ejectOut_.Clear();
 }
 
-void CKeeper::OnAvatarDelete(const CUserEntry*, std::int32_t session) { awaited_.erase(session); }
+void CKeeper::OnAvatarDelete(const CUserEntry*, std::int32_t session) {
+  awaited_.erase(session);
+  ejectOut_.Forget(session);
+}
 
 void CKeeper::CheckIgnoredEjections(std::int64_t now) {
   if (awaited_.empty()) return;
@@ -138,7 +150,7 @@ void CKeeper::RecordWarning(CKeeperDecision decision) {
   audit_.Record(decision);
 }
 
-void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds) {
+void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds, bool counted) {
   CKeeperDecision d = who;
   lastEjected_ = d.session;
   lastTook_ = false;
@@ -152,17 +164,35 @@ void CKeeper::CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds)
         d.session);
     return;
   }
-  int rc = EjectOrLog(robot_, d.session, d.name, seconds);
-  d.outcome = rc == 0 ? KeeperOutcome::kEjected : KeeperOutcome::kEjectFailed;
-  lastTook_ = rc == 0;
-  if (rc == 0 && d.session == arriving_) {
+  CEjectRequest request{d, seconds, counted};
+  // Without the capability a request fails at once: no use holding it.
+  if (robot_.Select() && !lv_bool(LV_WORLD_EJECT_CAPABILITY)) {
+    SendEjection(request);
+    return;
+  }
+  // One that waits for the pace goes out: the avatar is as good as ejected.
+  lastTook_ = true;
+  if (d.session == arriving_) {
     arrivalEjected_ = true;
     if (CUserEntry* u = robot_.Roster().FindSession(d.session)) u->turnedAway = 1;
   }
+  ejectOut_.Send(std::move(request));
+}
+
+void CKeeper::SendEjection(const CEjectRequest& request) {
+  CKeeperDecision d = request.decision;
+  int rc = EjectOrLog(robot_, d.session, d.name, request.seconds);
+  d.outcome = rc == 0 ? KeeperOutcome::kEjected : KeeperOutcome::kEjectFailed;
   d.reason = rc;
+  if (request.counted) ++ejections_;
   audit_.Record(d);
   // Whether the world carried it out shows in the avatar's departure.
   if (rc == 0) awaited_[d.session] = Awaited{robot_.Now(), d};
+  if (rc != 0 && d.session == lastEjected_) lastTook_ = false;
+  if (rc != 0 && d.session == arriving_ && arrivalEjected_) {
+    arrivalEjected_ = false;
+    if (CUserEntry* u = robot_.Roster().FindSession(d.session)) u->turnedAway = 0;
+  }
 }
 
 void CKeeper::Warn(std::int32_t session, KeeperRule rule, const std::string& text,
@@ -177,7 +207,7 @@ void CKeeper::EjectDirectly(std::int32_t session, KeeperRule rule,
                             std::int32_t seconds, std::string_view line) {
   CKeeperDecision d = Decision(session, rule, line);
   ToOffender(ChatKind::kAnnouncement, session, mode, announcement);
-  CarryOutEjection(d, seconds);
+  CarryOutEjection(d, seconds, /*counted=*/false);
 }
 
 void CKeeper::FillStatus(StatusValues& values) const { values.ejections = ejections_; }
@@ -234,8 +264,7 @@ bool CKeeper::WarnOrEject(std::int32_t session, std::string_view ejectMessage,
   if (!text.empty() && announce && !DryRun()) {
     robot_.SayAs(ChatKind::kAnnouncement, 0, kModeSay, text);
   }
-  CarryOutEjection(decision, ini.ejectionLength);
-  if (!DryRun()) ++ejections_;
+  CarryOutEjection(decision, ini.ejectionLength, /*counted=*/true);
   return true;
 }
 
@@ -297,6 +326,7 @@ bool CKeeper::Criteria(CUserEntry& avatar, const std::string& line, std::int64_t
 }
 
 void CKeeper::Tick(CTick& tick) {
+  ejectOut_.Tick();
   CheckIgnoredEjections(tick.now);
   if (raid_) raid_->CheckEnd();
   if (--idleCountdown_ >= 0) return;

@@ -18,6 +18,9 @@
 // The world does not answer an ejection: one counts as taken when the
 // avatar leaves within kEjectionAnswerSeconds of the request; otherwise the
 // audit log and the counts say "ignored by the world".
+//
+// Ejection requests are paced (CEjectOut): one that waits is counted,
+// logged and awaited when it actually goes out.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,7 @@
 
 #include "engine/chat_out.h"
 #include "engine/component.h"
+#include "engine/eject_out.h"
 #include "engine/keeper_audit.h"
 
 namespace corvane {
@@ -92,6 +96,10 @@ class CKeeper : public CEngineComponent {
   std::int32_t Ejections() const { return ejections_; }
   // Ejections requested and not yet answered by the avatar's departure.
   std::size_t EjectionsAwaited() const { return awaited_.size(); }
+  // Ejection requests waiting for the pace.
+  std::size_t EjectionsWaiting() const { return ejectOut_.Waiting(); }
+  // Sends the ejection requests the pace lets through now.
+  void FlushEjections() { ejectOut_.Flush(); }
   // Records that a rule spared `session` (it would otherwise have ejected it).
   void Spare(std::int32_t session, KeeperRule rule, std::string_view line);
   // The session of the latest ejection decision (attempted, or in a dry run
@@ -129,7 +137,10 @@ class CKeeper : public CEngineComponent {
   // A warning given, or in a dry run held back ("would warn" in the log).
   void RecordWarning(CKeeperDecision decision);
   // Ejects (or in a dry run reports that it would) and records the outcome.
-  void CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds);
+  // `counted`: an ejection of the warn-or-eject step.
+  void CarryOutEjection(const CKeeperDecision& who, std::int32_t seconds, bool counted);
+  // The request goes to the library: counted, logged and awaited.
+  void SendEjection(const CEjectRequest& request);
   CKeeperDecision Decision(std::int32_t session, KeeperRule rule, std::string_view line) const;
 
   CKeeperAudit audit_;
@@ -146,6 +157,7 @@ class CKeeper : public CEngineComponent {
     CKeeperDecision decision;
   };
   std::unordered_map<std::int32_t, Awaited> awaited_;
+  CEjectOut ejectOut_;
 };
 
 }  // namespace corvane

@@ -271,6 +271,7 @@ void CRobot::LogInfo(std::string_view format, const std::vector<std::string>& va
 
 void CRobot::RunPosted() {
   inbox_->Drain();
+  keeper_->FlushEjections();
   chatOut_.Flush();
   motion_->SendFacing();
 }

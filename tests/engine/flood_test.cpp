@@ -14,7 +14,9 @@
 #include "config/dict_list.h"
 #include "engine/action_kind.h"
 #include "engine/dictionary_match.h"
+#include "engine/eject_out.h"
 #include "engine/engine_stats.h"
+#include "engine/keeper.h"
 #include "engine_world.h"
 #include "regex_text.h"
 
@@ -230,6 +232,70 @@ TEST_F(FloodWorld, WarningsReachTheOffenderBeforeItIsEjected) {
   EXPECT_EQ(warningsBefore, 2);
   // Greetings did fill the whisper window: some waited, some were dropped.
   EXPECT_GT(Bot().Stats().LinesDropped(), 0);
+}
+
+// A raid of 1 000 tourists in 2 s who stay until ejected, and five
+// citizens who say "Hi Corvane" while it goes on.
+constexpr const char* kRaidThatStays = R"(
+[visitor Fan]
+kind = tourist
+world = Beta
+count = 1000
+spread = 2s
+position = 100 0 100
+at 3s arrive
+at 300s leave
+
+[visitor Asker]
+world = Beta
+citizen = 50
+count = 5
+spread = 4s
+position = 0 0 100
+at 4s say Hi Corvane
+)";
+
+// The raid guard ejects every tourist, but at a pace the world connection
+// carries: the bot keeps its one connection (and the lines said to it
+// meanwhile), and the requests it could not send at once go out later.
+TEST_F(FloodWorld, ARaidIsEjectedAtAPaceThatKeepsTheWorld) {
+  Boot(std::string("eject_right = 7\n") + kRaidThatStays);
+  Ini().departureMsg.Set("");
+  Ini().raidArrivals.Set(50);
+  Ini().raidSeconds.Set(10);
+  Ini().raidTourists.Set(1);
+  StartBot();
+  const std::string answer = R"rx(in c\d+ W MSG_SAY\(48\) 102="Hi Asker(\d)")rx";
+  const std::string ejection = R"rx((\d+) in c\d+ W MSG_EJECTION\(112\))rx";
+  corvane::CKeeper& keeper = Bot().Keeper();
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return lvtest::RegexCount(server_->Log(), ejection) >= 1000 && keeper.EjectionsWaiting() == 0 &&
+               keeper.EjectionsAwaited() == 0;
+      },
+      120))
+      << "ejections sent: " << lvtest::RegexCount(server_->Log(), ejection)
+      << ", waiting: " << keeper.EjectionsWaiting() << ", awaited: " << keeper.EjectionsAwaited();
+
+  const std::string log = server_->Log();
+  EXPECT_EQ(lvtest::RegexCount(log, R"(accepted world Beta)"), 1);
+  EXPECT_EQ(lvtest::RegexCount(log, answer), 5);
+  // Every tourist once, and each went.
+  EXPECT_EQ(lvtest::RegexCount(log, ejection), 1000);
+  EXPECT_EQ(lvtest::RegexCount(log, R"(out c\d+ W MSG_AVATAR_DELETE\(12\) 29="\\"Fan\d+\\"")"), 1000);
+  EXPECT_EQ(keeper.Ejections(), 1000);
+  // The pace: no second of the raid carried much more than one window's
+  // worth (room for a window's end and the next one's start, and jitter).
+  std::vector<long> at;
+  for (const auto& m : lvtest::RegexAll(log, ejection)) at.push_back(std::stol(m[1]));
+  std::sort(at.begin(), at.end());
+  std::size_t busiest = 0;
+  for (std::size_t i = 0, j = 0; j < at.size(); ++j) {
+    while (at[j] - at[i] >= 1000) ++i;
+    busiest = std::max(busiest, j - i + 1);
+  }
+  EXPECT_LE(busiest, static_cast<std::size_t>(3 * corvane::CEjectOut::kPerWindow));
+  for (const std::string& e : host_.errors) EXPECT_EQ(e.find("Unable to eject"), std::string::npos) << e;
 }
 
 }  // namespace
