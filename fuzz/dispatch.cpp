@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "api/instance.h"
@@ -24,7 +25,7 @@ extern "C" int connect(int, const struct sockaddr *, socklen_t) {
 
 namespace lv {
 
-int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect);
+int CreateInstance(uint32_t address, int port, lv_handle *out, bool connect, const std::string &host);
 
 struct DispatchAccess {
   static void Deliver(CSessionEngine &engine, uint8_t connection, const CLVPacket &packet) {
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (int e = 0; e < LV_EVENT_COUNT; ++e) lv_event_set(e, AnyEvent);
   for (int c = 0; c < LV_CALLBACK_COUNT; ++c) lv_callback_set(c, (flags & 1) ? AnyCallback : nullptr);
   lv_handle handle = nullptr;
-  if (CreateInstance(0x0100007f, 6670, &handle, false) != 0) return 0;
+  if (CreateInstance(0x0100007f, 6670, &handle, false, {}) != 0) return 0;
   CSessionEngine *engine = CSessionEngine::Of(*CLVSDK::FromHandle(handle));
   if (engine == nullptr) return 0;
   if (flags & 2) DispatchAccess::PretendLoggedIn(*engine);
