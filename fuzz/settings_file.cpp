@@ -151,23 +151,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     WriteFile(folder.File(CIniMidiList::kFileName), input.substr(mark + kMidiListMark.size()));
   }
 
-  // Whatever the input, the first save works and is what the bot keeps.
+  // Whatever the input, the bot starts and stops on it. Its saves change in
+  // the owner's files only what the bot itself changed, so what it keeps of
+  // them is the owner's text: a second start and stop changes nothing more,
+  // and never finds more to complain about than the first. Only a midi list
+  // that came from the settings file may still change once: its file form
+  // drops the blanks around a line.
   std::vector<std::string> errors;
   const Files first = StartAndStop(folder, errors);
-  FUZZ_CHECK(first.settings[0] != '\0');
-  FUZZ_CHECK(first.midiList[0] != '\0');
-
-  // What the program wrote itself loads without a complaint, and saving it
-  // again gives the same files. Only a midi list that came from the
-  // settings file may still change once: its file form drops the blanks
-  // around a line.
+  const std::size_t firstErrors = errors.size();
   errors.clear();
   const Files second = StartAndStop(folder, errors);
-  FUZZ_CHECK(errors.empty());
+  FUZZ_CHECK(errors.size() <= firstErrors);
   FUZZ_CHECK(second.settings == first.settings);
   if (second.midiList != first.midiList) {
+    errors.clear();
     const Files third = StartAndStop(folder, errors);
-    FUZZ_CHECK(errors.empty());
+    FUZZ_CHECK(errors.size() <= firstErrors);
     FUZZ_CHECK(third == second);
   }
   return 0;

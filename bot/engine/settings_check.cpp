@@ -121,8 +121,9 @@ std::optional<int> IndexOf(std::string_view key, const std::vector<std::string>&
 
 class CChecker {
  public:
-  CChecker(const CIniData& ini, const CFileIndex& index, std::vector<CCheckProblem>& out)
-      : ini_(ini), index_(index), out_(out), file_(ini.FilePath()), sink_(file_, out) {
+  CChecker(const CIniData& ini, const CFileIndex& index, std::vector<CCheckProblem>& out,
+           LoginNeed need)
+      : ini_(ini), index_(index), out_(out), file_(ini.FilePath()), sink_(file_, out), need_(need) {
     for (const CIniBase* item = CIniBase::RegistryHead(); item; item = item->Next()) {
       if (auto* i = dynamic_cast<const CIniInt*>(item)) {
         settings_.push_back({i->Section(), i->GetName(), true, i->Default()});
@@ -332,16 +333,22 @@ class CChecker {
                               "' names no world; the bot cannot enter one");
     }
     check::CheckLocationText(sink_, locationLine, "location", ini_.location.Get());
-    const char* const why =
-        "; the headless program and its service units always start and cannot log in "
-        "(the window needs it only at Start Bot)";
+    const bool atStart = need_ == LoginNeed::kAtStart;
+    const char* const why = atStart
+        ? "; the headless program and its service units always start and cannot log in "
+          "(the window needs it only at Start Bot)"
+        : "; Start Bot will fail without it";
+    auto missing = [&](int line, std::string text) {
+      if (atStart) Error(line, std::move(text) + why);
+      else Warn(line, std::move(text) + why);
+    };
     if (ini_.loginId == 0) {
-      Error(LineOr("login", "id", "autostart"), std::string("no citizen number (id) is set") + why);
+      missing(LineOr("login", "id", "autostart"), "no citizen number (id) is set");
     }
     if (ini_.privpw.Get().empty() && !std::getenv(CIniData::kPasswordVariable)) {
-      Error(LineOr("login", "autostart", "privpw"),
-            std::string("no privilege password is set (privpw, or ") + CIniData::kPasswordVariable +
-                " in the environment)" + why);
+      missing(LineOr("login", "autostart", "privpw"),
+              std::string("no privilege password is set (privpw, or ") + CIniData::kPasswordVariable +
+                  " in the environment)");
     }
     CheckOwners();
   }
@@ -548,12 +555,13 @@ class CChecker {
   std::vector<CCheckProblem>& out_;
   std::string file_;
   check::CProblemSink sink_;
+  LoginNeed need_;
   std::vector<CSetting> settings_;
 };
 
 }  // namespace
 
-std::vector<CCheckProblem> CheckSettings(const std::string& directory) {
+std::vector<CCheckProblem> CheckSettings(const std::string& directory, LoginNeed need) {
   std::vector<CCheckProblem> problems;
   std::vector<std::string> loadErrors;
   // A running bot checks its files before a reload: the settings read here
@@ -583,7 +591,7 @@ std::vector<CCheckProblem> CheckSettings(const std::string& directory) {
                             mode + "): chmod 600 it, or give the password in " +
                             CIniData::kPasswordVariable + " instead"});
   }
-  CChecker(ini, index, problems).Run();
+  CChecker(ini, index, problems, need).Run();
   std::stable_sort(problems.begin(), problems.end(), [](const CCheckProblem& a, const CCheckProblem& b) {
     if (a.file != b.file) return a.file < b.file;
     return a.line < b.line;

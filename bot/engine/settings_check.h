@@ -22,9 +22,16 @@ struct CCheckProblem {
   std::string text;
 };
 
+// When the program that runs the settings logs in: the headless program and
+// its units at once, whatever "autostart" says; the window only when its
+// owner presses Start Bot. A missing citizen number or password is an error
+// for the first and a warning for the second.
+enum class LoginNeed { kAtStart, kAtStartBot };
+
 // Every problem of the settings in `directory` (empty: the current one), in
 // file and line order.
-std::vector<CCheckProblem> CheckSettings(const std::string& directory);
+std::vector<CCheckProblem> CheckSettings(const std::string& directory,
+                                         LoginNeed need = LoginNeed::kAtStart);
 
 // Reads the settings file as the tools must: `exists` false (and true
 // returned) when there is none; false with `error` when it exists but cannot

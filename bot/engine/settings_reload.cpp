@@ -64,14 +64,14 @@ void SettingsNotice(CRobot& robot, const std::string& text, bool error) {
                 robot.Ini().logMaxBytes);
 }
 
-CReloadOutcome ReloadSettings(CRobot& robot) {
+CReloadOutcome ReloadSettings(CRobot& robot, LoginNeed need) {
   CReloadOutcome outcome;
   CIniData& ini = robot.Ini();
   // What the bot changed itself goes into the files first (merged with the
   // owner's edits), so that the reload does not undo it.
   ini.SaveIfChanged();
 
-  std::vector<CCheckProblem> problems = CheckSettings(robot.Directory());
+  std::vector<CCheckProblem> problems = CheckSettings(robot.Directory(), need);
   for (const CCheckProblem& p : problems) {
     if (!p.error) continue;
     ++outcome.errors;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings_check.h"
+
 namespace corvane {
 
 class CRobot;
@@ -21,7 +23,8 @@ struct CReloadOutcome {
   std::string summary;                // the line written to the logs
 };
 
-CReloadOutcome ReloadSettings(CRobot& robot);
+// `need` as for CheckSettings: the window reloads with kAtStartBot.
+CReloadOutcome ReloadSettings(CRobot& robot, LoginNeed need = LoginNeed::kAtStart);
 
 // A line about the settings files for their owner: to the error log and
 // to "corvane.log" beside the settings.

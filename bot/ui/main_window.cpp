@@ -203,7 +203,9 @@ void CCorvaneDlg::AskAboutOutsideChange(bool closing) {
 void CCorvaneDlg::ReloadFromFile() {
   for (CSettingsPage* page : pages_) page->ClearChanged();
   UpdateApply();
-  link_.ReadAfter([](corvane::CRobot& robot) { corvane::ReloadSettings(robot); }, this,
+  link_.ReadAfter([](corvane::CRobot& robot) {
+                    corvane::ReloadSettings(robot, corvane::LoginNeed::kAtStartBot);
+                  }, this,
                   [this](const corvane::CRobot& robot) {
                     const CIniData& ini = robot.Ini();
                     for (CSettingsPage* page : settingsOrder_) page->Load(ini);

@@ -649,7 +649,7 @@ TEST_F(EngineWorld, HeadlessProgramRetriesItsStartAndShowsALostServer) {
     dup2(err, STDERR_FILENO);
     ::setenv("NOTIFY_SOCKET", (dir_ + "/notify.sock").c_str(), 1);
     std::string program = CorvanePath().string();
-    execl(program.c_str(), "corvane", "--headless", "--dir", dir_.c_str(), nullptr);
+    execl(program.c_str(), "corvaned", "--dir", dir_.c_str(), nullptr);
     _exit(127);
   }
   ASSERT_GT(pid, 0);

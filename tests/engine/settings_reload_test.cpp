@@ -32,9 +32,11 @@ using enginetest::EngineWorld;
 namespace fs = std::filesystem;
 
 void WriteAs(const std::string& path, const std::string& text) {
-  // As `install` or an editor does: a new file put in place.
+  // As `install -m 600` or an editor does: a new file put in place, as
+  // private as the one it replaces (it holds the password).
   const std::string temp = path + ".edit";
   { std::ofstream(temp, std::ios::binary | std::ios::trunc) << text; }
+  fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write);
   fs::rename(temp, path);
 }
 
